@@ -1,0 +1,114 @@
+#include "container/load.h"
+
+#include "container/big_endian.h"
+#include "container/scan.h"
+#include "decoders/decoders.h"
+#include "library/class_base.h"
+
+namespace {
+
+struct DecoderChoice {
+    UBYTE dc_Depth;       // ei_Depth of the element
+    UBYTE dc_PictureDepth;  // bmh_Depth the decoder sees
+    UBYTE dc_Masking;     // bmh_Masking set before the call, mskNone for untouched
+    ElementDecoder dc_Decoder;
+};
+
+const DecoderChoice DecoderByDepth[] = {
+    {1, 1, mskNone, DecodeMonoIcon},
+    {4, 8, mskNone, DecodeIndexedIcon},
+    {8, 8, mskNone, DecodeIndexedIcon},
+    {32, 32, mskHasAlpha, DecodeTrueColourIcon},
+};
+
+const DecoderChoice *ChooseDecoder(UBYTE depth)
+{
+    for (const DecoderChoice &choice : DecoderByDepth)
+        if (choice.dc_Depth == depth)
+            return &choice;
+    return nullptr;
+}
+
+}  // namespace
+
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count)
+{
+    ClassBase *base = BaseOf(cl);
+    DOSIFace *IDOS = base->IDOS;
+    ExecIFace *IExec = base->IExec;
+
+    UBYTE fileHeader[sizeof(IconFileHeader)];
+    LONG got = IDOS->Read(fh, fileHeader, sizeof fileHeader);
+    if (got == -1)
+        return IDOS->IoErr();
+    if (got != sizeof fileHeader)
+        return DTERROR_NOT_ENOUGH_DATA;
+    if (ReadBigEndian32(fileHeader) != IconFileMagic)
+        return ERROR_OBJECT_WRONG_TYPE;
+
+    ElementHeader header;
+    ElementInfo info;
+    ULONG result;
+    if (count) {
+        result = ScanElements(cl, fh, &header, &info, 0, 0, count);
+        if (result != 0)
+            return result;
+        if (pictureIndex >= *count)
+            return DTERROR_NOT_AVAILABLE;
+    }
+    result = ScanElements(cl, fh, &header, &info, 0, pictureIndex, nullptr);
+    if (result != 0)
+        return result;
+
+    bmhd->bmh_Width = info.ei_Width;
+    bmhd->bmh_Height = info.ei_Height;
+    bmhd->bmh_Depth = UBYTE(info.ei_Depth);
+
+    info.ei_DataLength = header.eh_Length - 8;
+    info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(info.ei_DataLength, MEMF_SHARED));
+    if (!info.ei_Data) {
+        result = ERROR_NO_FREE_STORE;
+    } else {
+        got = IDOS->Read(fh, info.ei_Data, LONG(info.ei_DataLength));
+        if (ULONG(got) != info.ei_DataLength) {
+            result = got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
+        } else if (const DecoderChoice *choice = ChooseDecoder(bmhd->bmh_Depth)) {
+            bmhd->bmh_Depth = choice->dc_PictureDepth;
+            if (choice->dc_Masking != mskNone)
+                bmhd->bmh_Masking = choice->dc_Masking;
+            result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
+        } else {
+            result = DTERROR_UNKNOWN_COMPRESSION;
+        }
+    }
+    IExec->FreeVec(info.ei_Data);
+    return result;
+}
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs)
+{
+    ClassBase *base = BaseOf(cl);
+    UtilityIFace *IUtility = base->IUtility;
+    DataTypesIFace *IDataTypes = base->IDataTypes;
+
+    auto name = reinterpret_cast<CONST_STRPTR>(IUtility->GetTagData(DTA_Name, TagValue("Untitled"), attrs));
+    auto pictureIndex = ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs));
+    auto count = reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs));
+
+    BitMapHeader *bmhd = nullptr;
+    BPTR fh = BNULL;
+    IPTR sourceType = 0;
+    IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &bmhd, DTA_Handle, &fh, DTA_SourceType, &sourceType, TAG_DONE);
+
+    if (sourceType != DTST_FILE)
+        return ERROR_NOT_IMPLEMENTED;
+    if (!bmhd || fh == BNULL)
+        return ERROR_REQUIRED_ARG_MISSING;
+
+    ULONG result = ReadContainer(cl, o, fh, bmhd, pictureIndex, count);
+    if (result != 0)
+        return result;
+
+    IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_ObjName, base->IDOS->FilePart(name), TAG_DONE);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The load driver: from the object's file to a decoded picture.
+#pragma once
+
+#include "container/catalogue.h"
+#include "host/datatypes.h"
+
+struct IconFileHeader {
+    ULONG ifh_Magic;   // "icns"
+    ULONG ifh_Length;  // read, never trusted: the walk ends at the end of the file
+};
+static_assert(sizeof(IconFileHeader) == 8);
+
+inline constexpr ULONG IconFileMagic = MAKE_ID('i', 'c', 'n', 's');
+
+// Called with the bitmap header filled for the element and its payload in
+// info; the payload stays the caller's unless the decoder frees it and
+// clears ei_Data.
+typedef ULONG (*ElementDecoder)(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs);
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count);

@@ -1,0 +1,48 @@
+#include "container/scan.h"
+
+#include "container/big_endian.h"
+#include "library/class_base.h"
+
+static const QUAD FirstElement = 8;
+
+static bool ReadElementHeader(DOSIFace *IDOS, BPTR fh, ElementHeader *header)
+{
+    UBYTE bytes[8];
+    if (IDOS->Read(fh, bytes, sizeof bytes) != sizeof bytes)
+        return false;
+    header->eh_Type = ReadBigEndian32(bytes);
+    header->eh_Length = ReadBigEndian32(bytes + 4);
+    return true;
+}
+
+ULONG ScanElements(Class *cl, BPTR fh, ElementHeader *header, ElementInfo *info, ULONG wantedType, ULONG wantedIndex,
+                   ULONG *count)
+{
+    DOSIFace *IDOS = BaseOf(cl)->IDOS;
+    ULONG pictures = 0;
+
+    if (!IDOS->ChangeFilePosition(fh, FirstElement, OFFSET_BEGINNING))
+        return IDOS->IoErr();
+
+    while (ReadElementHeader(IDOS, fh, header)) {
+        if (header->eh_Length <= 8)
+            return DTERROR_INVALID_DATA;
+        if (ClassifyElement(header->eh_Type, info)) {
+            if (!count) {
+                if (wantedType ? header->eh_Type == wantedType : info->ei_IsImage && pictures == wantedIndex)
+                    return 0;
+            }
+            if (info->ei_IsImage)
+                pictures++;
+        }
+        // Widened unsigned, so the skip is always forward.
+        if (!IDOS->ChangeFilePosition(fh, QUAD(header->eh_Length - 8), OFFSET_CURRENT))
+            return IDOS->IoErr();
+    }
+
+    if (count) {
+        *count = pictures;
+        return IDOS->IoErr();
+    }
+    return DTERROR_NOT_AVAILABLE;
+}

@@ -1,0 +1,60 @@
+// Run-length coded colour channels of the 32-bit elements:
+//
+//   [00 00 00 00]   optional leading word (it32 carries one)
+//   red plane, green plane, blue plane, back to back; each a run of packets:
+//     c < 0x80:  c + 1 literal values
+//     c >= 0x80: one value repeated c - 125 times
+//
+// A packet that reaches past a plane's end is cut there; the next plane
+// starts at the first byte not consumed.
+#include "decoders/decoders.h"
+
+ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount)
+{
+    const UBYTE *in = payload;
+    LONG remaining = payloadLength;
+
+    if (remaining >= 4 && in[0] == 0 && in[1] == 0 && in[2] == 0 && in[3] == 0) {
+        in += 4;
+        remaining -= 4;
+        if (remaining <= 0)
+            return DTERROR_INVALID_DATA;
+    }
+
+    for (int channel = 1; channel <= 3; channel++) {
+        UBYTE *out = pixels + channel;
+        LONG budget = pixelCount;
+        while (budget > 0 && remaining > 0) {
+            const UBYTE control = *in;
+            if (control >= 0x80) {
+                if (remaining < 2)
+                    return DTERROR_INVALID_DATA;
+                const UBYTE value = in[1];
+                in += 2;
+                remaining -= 2;
+                LONG n = control - 125;
+                if (n > budget)
+                    n = budget;
+                budget -= n;
+                for (; n > 0; n--, out += 4)
+                    *out = value;
+            } else {
+                in++;
+                remaining--;
+                LONG n = control + 1;
+                if (n > budget)
+                    n = budget;
+                if (n > remaining)
+                    n = remaining;
+                budget -= n;
+                remaining -= n;
+                for (; n > 0; n--, out += 4)
+                    *out = *in++;
+            }
+        }
+    }
+
+    for (LONG i = 0; i < pixelCount; i++)
+        pixels[4 * i] = 0xFF;
+    return 0;
+}

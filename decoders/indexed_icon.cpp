@@ -1,0 +1,86 @@
+// 4- and 8-bit elements: one colour index per pixel (two per byte for 4-bit,
+// the left pixel in the high nibble), masked by the one-bit element of the
+// same size, whose second plane is the mask.
+#include "container/scan.h"
+#include "decoders/decoders.h"
+#include "decoders/palettes.h"
+#include "library/class_base.h"
+
+static void ExpandNibbles(const UBYTE *source, ULONG bytes, UBYTE *indexes)
+{
+    for (ULONG i = 0; i < bytes; i++) {
+        *indexes++ = source[i] >> 4;
+        *indexes++ = source[i] & 0x0F;
+    }
+}
+
+static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
+{
+    ClassBase *base = BaseOf(cl);
+    DOSIFace *IDOS = base->IDOS;
+    GraphicsIFace *IGraphics = base->IGraphics;
+    const ULONG width = bmhd->bmh_Width;
+    const ULONG height = bmhd->bmh_Height;
+
+    const ULONG partner = MaskTypeFor(info->ei_Type);
+    if (!partner)
+        return 0;
+    ElementHeader header;
+    if (ScanElements(cl, fh, &header, info, partner, 0, nullptr) != 0)
+        return 0;  // complete without a mask
+
+    const ULONG planeSize = width * height / 8;
+    if (!IDOS->ChangeFilePosition(fh, planeSize, OFFSET_CURRENT))
+        return IDOS->IoErr();
+    PLANEPTR mask = IGraphics->AllocRaster(width, height);
+    if (!mask)
+        return ERROR_NO_FREE_STORE;
+    LONG got = IDOS->Read(fh, mask, LONG(planeSize));
+    if (ULONG(got) != planeSize) {
+        IGraphics->FreeRaster(mask, width, height);
+        return got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
+    }
+    base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, PDTA_MaskPlane, mask, TAG_DONE);
+    bmhd->bmh_Masking = mskHasMask;
+    return 0;
+}
+
+ULONG DecodeIndexedIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
+{
+    ClassBase *base = BaseOf(cl);
+    ExecIFace *IExec = base->IExec;
+    const ULONG width = bmhd->bmh_Width;
+    const ULONG height = bmhd->bmh_Height;
+    const ULONG pixels = width * height;
+    const ULONG bits = info->ei_Depth;
+
+    if (info->ei_DataLength != bits * pixels / 8)
+        return DTERROR_INVALID_DATA;
+
+    LONG errorLevel = 0;
+    LONG errorNumber = 0;
+    base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height, PDTA_SourceMode,
+                                 PMODE_V43, DTA_ErrorLevel, &errorLevel, DTA_ErrorNumber, &errorNumber, TAG_DONE);
+    if (errorLevel != 0)
+        return ULONG(errorNumber);
+
+    // An 8-bit payload is the index array itself.
+    UBYTE *indexes = info->ei_Data;
+    if (bits == 4) {
+        indexes = static_cast<UBYTE *>(IExec->AllocVec(pixels, MEMF_ANY));
+        if (!indexes)
+            return ERROR_NO_FREE_STORE;
+        ExpandNibbles(info->ei_Data, info->ei_DataLength, indexes);
+    }
+
+    pdtBlitPixelArray blit = {DTM_WRITEPIXELARRAY, indexes, PBPAFMT_LUT8, width, 0, 0, width, height};
+    base->IIntuition->IDoSuperMethod(cl, o, &blit);
+    if (bits == 4)
+        IExec->FreeVec(indexes);
+
+    SetPalette(cl, o, 1u << bits);
+
+    IExec->FreeVec(info->ei_Data);
+    info->ei_Data = nullptr;
+    return ReadMaskPlane(cl, o, fh, bmhd, info);
+}

@@ -1,0 +1,75 @@
+// JPEG 2000 elements (ic08, ic09): a JP2 file with red, green, blue and
+// alpha components, decoded by the optional codec library.
+#include "decoders/decoders.h"
+#include "library/class_base.h"
+
+static bool FitsElement(const opj_image_t *image, const ElementInfo *info)
+{
+    return image->numcomps >= 1 && image->comps[0].w == info->ei_Width && image->comps[0].h == info->ei_Height;
+}
+
+// Every component must hold the picture's samples at a precision the
+// conversion can shift.
+static bool ComponentsUsable(const opj_image_t *image)
+{
+    const QUAD samples = QUAD(image->comps[0].w) * image->comps[0].h;
+    for (ULONG k = 0; k < 4; k++) {
+        const opj_image_comp_t &comp = image->comps[k];
+        if (!comp.data || QUAD(comp.w) * comp.h < samples || comp.prec == 0 || comp.prec > 32)
+            return false;
+    }
+    return true;
+}
+
+static void ConvertToArgb(const opj_image_t *image, ULONG pixelCount, UBYTE *pixels)
+{
+    static const int ByteOfComponent[4] = {1, 2, 3, 0};  // red, green, blue, alpha
+    for (ULONG k = 0; k < 4; k++) {
+        const opj_image_comp_t &comp = image->comps[k];
+        const int shift = comp.prec > 8 ? int(comp.prec) - 8 : 0;
+        const QUAD offset = comp.sgnd ? QUAD(1) << (comp.prec - 1) : 0;
+        const LONG *sample = comp.data;
+        UBYTE *out = pixels + ByteOfComponent[k];
+        for (ULONG i = 0; i < pixelCount; i++, out += 4)
+            *out = UBYTE((QUAD(sample[i]) + offset) >> shift);
+    }
+}
+
+ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
+{
+    if (!IOpenJPEG)
+        return DTERROR_UNKNOWN_COMPRESSION;
+
+    opj_dinfo_t *decompressor = IOpenJPEG->opj_create_decompress(CODEC_JP2);
+    if (!decompressor)
+        return ERROR_NO_FREE_STORE;
+
+    opj_dparameters_t parameters;
+    IOpenJPEG->opj_set_default_decoder_parameters(&parameters);
+    IOpenJPEG->opj_setup_decoder(decompressor, &parameters);
+
+    opj_cio_t *stream = IOpenJPEG->opj_cio_open(decompressor, info->ei_Data, LONG(info->ei_DataLength));
+    if (!stream) {
+        IOpenJPEG->opj_destroy_decompress(decompressor);
+        return ERROR_NO_FREE_STORE;
+    }
+
+    // Refuse a wrong size from the header alone: decoding the samples of a
+    // header that claims a huge image would take the memory first.
+    opj_image_t *header = IOpenJPEG->opj_read_header(decompressor, stream);
+    const bool sizeFits = header && FitsElement(header, info);
+    IOpenJPEG->opj_image_destroy(header);
+    opj_image_t *image = sizeFits ? IOpenJPEG->opj_decode(decompressor, stream) : nullptr;
+    IOpenJPEG->opj_cio_close(stream);
+    IOpenJPEG->opj_destroy_decompress(decompressor);
+    if (!image)
+        return DTERROR_INVALID_DATA;
+
+    ULONG result = DTERROR_INVALID_DATA;
+    if (image->numcomps == 4 && FitsElement(image, info) && ComponentsUsable(image)) {
+        ConvertToArgb(image, ULONG(info->ei_Width) * info->ei_Height, pixels);
+        result = 0;
+    }
+    IOpenJPEG->opj_image_destroy(image);
+    return result;
+}

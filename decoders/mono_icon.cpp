@@ -1,0 +1,41 @@
+// One-bit elements: the picture plane, then its mask plane, each of height
+// rows of (width + 7) / 8 bytes, the leftmost pixel in the high bit.
+#include "decoders/decoders.h"
+#include "decoders/palettes.h"
+#include "library/class_base.h"
+
+ULONG DecodeMonoIcon(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo *info)
+{
+    ClassBase *base = BaseOf(cl);
+    GraphicsIFace *IGraphics = base->IGraphics;
+    ExecIFace *IExec = base->IExec;
+
+    const ULONG width = bmhd->bmh_Width;
+    const ULONG height = bmhd->bmh_Height;
+    const ULONG rowLength = (width + 7) / 8;
+    if (info->ei_DataLength != 2 * height * rowLength)
+        return DTERROR_INVALID_DATA;
+
+    BitMap *bitmap = IGraphics->AllocBitMap(width, height, 1, 0, nullptr);
+    PLANEPTR mask = IGraphics->AllocRaster(width, height);
+    if (!bitmap || !mask) {
+        IGraphics->FreeBitMap(bitmap);
+        if (mask)
+            IGraphics->FreeRaster(mask, width, height);
+        return ERROR_NO_FREE_STORE;
+    }
+
+    const UBYTE *source = info->ei_Data;
+    UBYTE *row = bitmap->Planes[0];
+    for (ULONG y = 0; y < height; y++, source += rowLength, row += bitmap->BytesPerRow)
+        IExec->CopyMem(source, row, rowLength);
+    row = mask;
+    for (ULONG y = 0; y < height; y++, source += rowLength, row += rowLength)
+        IExec->CopyMem(source, row, rowLength);
+
+    base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height, PDTA_BitMap, bitmap,
+                                 PDTA_MaskPlane, mask, TAG_DONE);
+    bmhd->bmh_Masking = mskHasMask;
+    SetPalette(cl, o, 2);
+    return 0;
+}

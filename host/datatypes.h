@@ -1,0 +1,139 @@
+// datatypes and the picture class: attributes, records, methods, errors.
+#pragma once
+
+#include "intuition.h"
+
+enum : Tag {
+    DTA_Dummy = TAG_USER + 0x1000,
+    DTA_ErrorLevel = DTA_Dummy + 32,
+    DTA_ErrorNumber = DTA_Dummy + 33,
+    DTA_BaseName = DTA_Dummy + 30,
+    DTA_Name = DTA_Dummy + 100,
+    DTA_SourceType = DTA_Dummy + 101,
+    DTA_Handle = DTA_Dummy + 102,
+    DTA_ObjName = DTA_Dummy + 109,
+    DTA_NominalVert = DTA_Dummy + 124,
+    DTA_NominalHoriz = DTA_Dummy + 125,
+    PDTA_BitMapHeader = DTA_Dummy + 201,
+    PDTA_BitMap = DTA_Dummy + 202,
+    PDTA_ColorRegisters = DTA_Dummy + 203,
+    PDTA_CRegs = DTA_Dummy + 204,
+    PDTA_NumColors = DTA_Dummy + 209,
+    PDTA_WhichPicture = DTA_Dummy + 219,
+    PDTA_GetNumPictures = DTA_Dummy + 220,
+    PDTA_SourceMode = DTA_Dummy + 250,
+    PDTA_MaskPlane = DTA_Dummy + 258,
+};
+
+enum : ULONG {
+    DTST_RAM = 1,
+    DTST_FILE = 2,
+    DTST_CLIPBOARD = 3,
+    DTST_MEMORY = 5,
+};
+
+enum : ULONG {
+    PMODE_V42 = 0,
+    PMODE_V43 = 1,
+};
+
+enum : ULONG {
+    PBPAFMT_RGB = 0,
+    PBPAFMT_RGBA = 1,
+    PBPAFMT_ARGB = 2,
+    PBPAFMT_LUT8 = 3,
+};
+
+enum : ULONG {
+    DTM_WRITEPIXELARRAY = 0x660,
+    DTM_READPIXELARRAY = 0x661,
+    PDTM_WRITEPIXELARRAY = DTM_WRITEPIXELARRAY,
+    PDTM_READPIXELARRAY = DTM_READPIXELARRAY,
+};
+
+enum : UBYTE {
+    mskNone = 0,
+    mskHasMask = 1,
+    mskHasTransparentColor = 2,
+    mskLasso = 3,
+    mskHasAlpha = 4,
+};
+
+enum : ULONG {
+    DTERROR_UNKNOWN_DATATYPE = 2000,
+    DTERROR_COULDNT_OPEN = 2002,
+    DTERROR_UNKNOWN_COMPRESSION = 2006,
+    DTERROR_NOT_ENOUGH_DATA = 2007,
+    DTERROR_INVALID_DATA = 2008,
+    DTERROR_NOT_AVAILABLE = 2009,
+};
+
+HOST_PACKED_BEGIN
+
+struct BitMapHeader {
+    UWORD bmh_Width;
+    UWORD bmh_Height;
+    WORD bmh_Left;
+    WORD bmh_Top;
+    UBYTE bmh_Depth;
+    UBYTE bmh_Masking;
+    UBYTE bmh_Compression;
+    UBYTE bmh_Pad;
+    UWORD bmh_Transparent;
+    UBYTE bmh_XAspect;
+    UBYTE bmh_YAspect;
+    WORD bmh_PageWidth;
+    WORD bmh_PageHeight;
+};
+
+struct ColorRegister {
+    UBYTE red;
+    UBYTE green;
+    UBYTE blue;
+};
+
+struct pdtBlitPixelArray {
+    ULONG MethodID;
+    APTR pbpa_PixelData;
+    ULONG pbpa_PixelFormat;
+    ULONG pbpa_PixelArrayMod;
+    ULONG pbpa_Left;
+    ULONG pbpa_Top;
+    ULONG pbpa_Width;
+    ULONG pbpa_Height;
+};
+
+HOST_PACKED_END
+
+static_assert(sizeof(BitMapHeader) == 20);
+static_assert(sizeof(ColorRegister) == 3);
+
+struct Window;
+struct Requester;
+
+struct DataTypesIFace : Interface {
+    ULONG (*vGetDTAttrsA)(DataTypesIFace *Self, Object *o, TagItem *attrs);
+    ULONG (*vSetDTAttrsA)(DataTypesIFace *Self, Object *o, Window *win, Requester *req, TagItem *attrs);
+
+    ULONG GetDTAttrsA(Object *o, TagItem *attrs) { return vGetDTAttrsA(this, o, attrs); }
+    ULONG SetDTAttrsA(Object *o, Window *win, Requester *req, TagItem *attrs) { return vSetDTAttrsA(this, o, win, req, attrs); }
+    template <typename... Args>
+    ULONG GetDTAttrs(Object *o, Args... tags)
+    {
+        auto list = MakeTags(tags...);
+        return GetDTAttrsA(o, list);
+    }
+    template <typename... Args>
+    ULONG SetDTAttrs(Object *o, Window *win, Requester *req, Args... tags)
+    {
+        auto list = MakeTags(tags...);
+        return SetDTAttrsA(o, win, req, list);
+    }
+};
+
+// The "main" interface of a datatype class library.
+struct DTClassIFace : Interface {
+    Class *(*vObtainEngine)(DTClassIFace *Self);
+
+    Class *ObtainEngine() { return vObtainEngine(this); }
+};

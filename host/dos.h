@@ -1,0 +1,40 @@
+// dos: reading and seeking in files, secondary errors, file names.
+#pragma once
+
+#include "exec.h"
+
+struct DOSIFace : Interface {
+    LONG (*vRead)(DOSIFace *Self, BPTR file, APTR buffer, LONG length);
+    LONG (*vChangeFilePosition)(DOSIFace *Self, BPTR file, QUAD position, LONG mode);
+    LONG (*vIoErr)(DOSIFace *Self);
+    LONG (*vSetIoErr)(DOSIFace *Self, LONG code);
+    STRPTR (*vFilePart)(DOSIFace *Self, CONST_STRPTR path);
+
+    LONG Read(BPTR file, APTR buffer, LONG length) { return vRead(this, file, buffer, length); }
+    LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode) { return vChangeFilePosition(this, file, position, mode); }
+    LONG IoErr() { return vIoErr(this); }
+    LONG SetIoErr(LONG code) { return vSetIoErr(this, code); }
+    STRPTR FilePart(CONST_STRPTR path) { return vFilePart(this, path); }
+};
+
+enum : LONG {
+    OFFSET_BEGINNING = -1,
+    OFFSET_CURRENT = 0,
+    OFFSET_END = 1,
+};
+
+enum : LONG {
+    MODE_OLDFILE = 1005,
+};
+
+enum : ULONG {
+    ERROR_NO_FREE_STORE = 103,
+    ERROR_REQUIRED_ARG_MISSING = 116,
+    ERROR_OBJECT_NOT_FOUND = 205,
+    ERROR_OBJECT_WRONG_TYPE = 212,
+    ERROR_SEEK_ERROR = 219,
+    ERROR_READ_PROTECTED = 224,
+    ERROR_NOT_IMPLEMENTED = 236,
+};
+
+enum : LONG { DOSTRUE = -1, DOSFALSE = 0 };

@@ -1,0 +1,159 @@
+// datatypes.library: attributes, and making objects of the class that a
+// file's first bytes call for.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "standin/internal.h"
+#include "standin/libraries.h"
+#include "standin/services.h"
+
+namespace standin {
+namespace {
+
+// A descriptor: the first bytes a file of the kind begins with, compared
+// without regard to case, as descriptors without DTF_CASE are.
+struct Descriptor {
+    const char *mask;
+    const char *baseName;
+};
+
+const Descriptor Descriptors[] = {
+    {"icns", "emblem"},
+};
+
+const Descriptor *Recognise(const UBYTE *bytes, LONG length)
+{
+    for (const Descriptor &descriptor : Descriptors) {
+        const LONG maskLength = LONG(std::strlen(descriptor.mask));
+        if (length < maskLength)
+            continue;
+        bool match = true;
+        for (LONG i = 0; i < maskLength; i++)
+            match = match && std::tolower(bytes[i]) == std::tolower(UBYTE(descriptor.mask[i]));
+        if (match)
+            return &descriptor;
+    }
+    return nullptr;
+}
+
+Class *ClassOfLibrary(Library *library)
+{
+    auto iface = reinterpret_cast<DTClassIFace *>(GetInterface(library, "main", 1, nullptr));
+    if (!iface)
+        return nullptr;
+    Class *cl = iface->ObtainEngine();
+    DropInterface(iface);
+    return cl;
+}
+
+struct ErrorText {
+    ULONG id;
+    const char *text;
+};
+
+const ErrorText ErrorTexts[] = {
+    {DTERROR_UNKNOWN_DATATYPE, "Unknown data type for %s"},
+    {DTERROR_COULDNT_OPEN, "Couldn't open %s"},
+    {DTERROR_UNKNOWN_COMPRESSION, "Unknown compression type"},
+    {DTERROR_NOT_ENOUGH_DATA, "Not enough data"},
+    {DTERROR_INVALID_DATA, "Invalid data"},
+    {DTERROR_NOT_AVAILABLE, "Data not available"},
+};
+
+}  // namespace
+
+ULONG GetDTAttrsA(Object *o, TagItem *attrs)
+{
+    if (!o || !attrs)
+        return 0;
+    ULONG stored = 0;
+    const TagItem *state = attrs;
+    while (const TagItem *tag = NextTagItem(&state)) {
+        opGet message = {OM_GET, tag->ti_Tag, reinterpret_cast<IPTR *>(tag->ti_Data)};
+        if (DoMethodA(o, reinterpret_cast<Msg>(&message)))
+            stored++;
+    }
+    return stored;
+}
+
+ULONG SetDTAttrsA(Object *o, Window *, Requester *, TagItem *attrs)
+{
+    opSet message = {OM_SET, attrs, nullptr};
+    return ULONG(DoMethodA(o, reinterpret_cast<Msg>(&message)));
+}
+
+Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs)
+{
+    const auto sourceType = ULONG(GetTagData(DTA_SourceType, DTST_FILE, attrs));
+    BPTR handle = BNULL;
+    std::string baseName;
+    if (sourceType == DTST_FILE) {
+        handle = Open(name, MODE_OLDFILE);
+        if (handle == BNULL) {
+            if (IoErrOfTask() == ERROR_OBJECT_NOT_FOUND)
+                SetIoErrOfTask(DTERROR_COULDNT_OPEN);
+            return nullptr;
+        }
+        UBYTE start[64];
+        const LONG got = Read(handle, start, sizeof start);
+        const Descriptor *descriptor = got > 0 ? Recognise(start, got) : nullptr;
+        if (!descriptor || !ChangeFilePosition(handle, 0, OFFSET_BEGINNING)) {
+            Close(handle);
+            SetIoErrOfTask(DTERROR_UNKNOWN_DATATYPE);
+            return nullptr;
+        }
+        baseName = descriptor->baseName;
+    } else {
+        // Data from elsewhere names its type itself.
+        auto given = reinterpret_cast<CONST_STRPTR>(GetTagData(DTA_BaseName, 0, attrs));
+        if (!given) {
+            SetIoErrOfTask(ERROR_REQUIRED_ARG_MISSING);
+            return nullptr;
+        }
+        baseName = given;
+    }
+
+    const std::string libraryName = "datatypes/" + baseName + ".datatype";
+    Library *library = OpenLibrary(libraryName.c_str(), 0);
+    Class *cl = library ? ClassOfLibrary(library) : nullptr;
+    if (!cl) {
+        CloseLibrary(library);
+        Close(handle);
+        SetIoErrOfTask(DTERROR_UNKNOWN_DATATYPE);
+        return nullptr;
+    }
+    TagItem tags[] = {
+        {DTA_Name, TagValue(name)},
+        {DTA_SourceType, sourceType},
+        {handle != BNULL ? Tag(DTA_Handle) : Tag(TAG_IGNORE), IPTR(handle)},
+        {TAG_MORE, TagValue(attrs)},
+    };
+    Object *o = NewObjectA(cl, nullptr, tags);
+    if (!o) {
+        const LONG error = IoErrOfTask();
+        CloseLibrary(library);
+        SetIoErrOfTask(error);
+    }
+    return o;
+}
+
+void DisposeDTObject(Object *o)
+{
+    if (!o)
+        return;
+    // A datatype class's user data is its library base.
+    auto library = reinterpret_cast<Library *>(OCLASS(o)->cl_UserData);
+    DisposeObject(o);
+    CloseLibrary(library);
+}
+
+CONST_STRPTR GetDTString(ULONG id)
+{
+    for (const ErrorText &entry : ErrorTexts)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
+}
+
+}  // namespace standin

@@ -1,0 +1,184 @@
+// dos: file handles over POSIX descriptors, unbuffered as on the platform.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "standin/internal.h"
+#include "standin/services.h"
+
+namespace standin {
+namespace {
+
+struct alignas(16) FileHandle {
+    int fd;
+};
+
+thread_local LONG secondaryError = 0;
+
+FileHandle *HandleOf(BPTR file)
+{
+    if (file == BNULL)
+        Fatal("dos call on a NULL file handle");
+    return BADDR<FileHandle>(file);
+}
+
+LONG CodeOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_OBJECT_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+        return ERROR_READ_PROTECTED;
+    case EISDIR:
+        return ERROR_OBJECT_WRONG_TYPE;
+    case ENOMEM:
+        return ERROR_NO_FREE_STORE;
+    default:
+        return ERROR_SEEK_ERROR;
+    }
+}
+
+struct FaultText {
+    LONG code;
+    const char *text;
+};
+
+const FaultText FaultTexts[] = {
+    {ERROR_NO_FREE_STORE, "not enough memory available"},
+    {ERROR_REQUIRED_ARG_MISSING, "required argument missing"},
+    {ERROR_OBJECT_NOT_FOUND, "object not found"},
+    {ERROR_OBJECT_WRONG_TYPE, "object is not of required type"},
+    {ERROR_SEEK_ERROR, "seek failure"},
+    {ERROR_READ_PROTECTED, "file is read protected"},
+    {ERROR_NOT_IMPLEMENTED, "function not implemented"},
+};
+
+}  // namespace
+
+void SetIoErrOfTask(LONG code)
+{
+    secondaryError = code;
+}
+
+LONG IoErrOfTask()
+{
+    return secondaryError;
+}
+
+BPTR Open(CONST_STRPTR name, LONG mode)
+{
+    if (mode != MODE_OLDFILE)
+        Fatal("Open: only MODE_OLDFILE is offered");
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetIoErrOfTask(CodeOfErrno(errno));
+        return BNULL;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        SetIoErrOfTask(ERROR_OBJECT_WRONG_TYPE);
+        return BNULL;
+    }
+    auto handle = new FileHandle{fd};
+    CountUp(Resource::File);
+    return MKBADDR(handle);
+}
+
+LONG Close(BPTR file)
+{
+    if (file == BNULL)
+        return DOSTRUE;
+    FileHandle *handle = HandleOf(file);
+    ::close(handle->fd);
+    delete handle;
+    CountDown(Resource::File);
+    return DOSTRUE;
+}
+
+LONG Read(BPTR file, APTR buffer, LONG length)
+{
+    FileHandle *handle = HandleOf(file);
+    LONG code;
+    if (ShouldFailRead(&code)) {
+        SetIoErrOfTask(code);
+        return -1;
+    }
+    if (length < 0) {
+        SetIoErrOfTask(ERROR_SEEK_ERROR);
+        return -1;
+    }
+    ssize_t got;
+    do
+        got = ::read(handle->fd, buffer, size_t(length));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        SetIoErrOfTask(CodeOfErrno(errno));
+        return -1;
+    }
+    SetIoErrOfTask(0);
+    return LONG(got);
+}
+
+LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
+{
+    FileHandle *handle = HandleOf(file);
+    LONG code;
+    if (ShouldFailSeek(&code)) {
+        SetIoErrOfTask(code);
+        return 0;
+    }
+    int whence = mode == OFFSET_BEGINNING ? SEEK_SET : mode == OFFSET_CURRENT ? SEEK_CUR : SEEK_END;
+    // Past the end succeeds, as lseek does; the next Read then gives 0.
+    if (::lseek(handle->fd, off_t(position), whence) < 0) {
+        SetIoErrOfTask(ERROR_SEEK_ERROR);
+        return 0;
+    }
+    return DOSTRUE;
+}
+
+LONG IoErr()
+{
+    return IoErrOfTask();
+}
+
+LONG SetIoErr(LONG code)
+{
+    LONG previous = IoErrOfTask();
+    SetIoErrOfTask(code);
+    return previous;
+}
+
+STRPTR FilePart(CONST_STRPTR path)
+{
+    CONST_STRPTR part = path;
+    for (CONST_STRPTR p = path; *p; p++)
+        if (*p == '/' || *p == ':')
+            part = p + 1;
+    return const_cast<STRPTR>(part);
+}
+
+LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length)
+{
+    if (length <= 0)
+        return 0;
+    const char *text = nullptr;
+    for (const FaultText &entry : FaultTexts)
+        if (entry.code == code)
+            text = entry.text;
+    char unknown[32];
+    if (!text) {
+        std::snprintf(unknown, sizeof unknown, "Error %ld", long(code));
+        text = unknown;
+    }
+    int written = header ? std::snprintf(buffer, size_t(length), "%s: %s", header, text)
+                         : std::snprintf(buffer, size_t(length), "%s", text);
+    return written < length ? written : length - 1;
+}
+
+}  // namespace standin

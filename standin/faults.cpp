@@ -1,0 +1,171 @@
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "standin/internal.h"
+
+namespace standin {
+namespace {
+
+struct Trigger {
+    unsigned countdown = 0;  // 0: not armed
+    bool fromThenOn = false;
+    bool tripped = false;
+    LONG code = 0;
+};
+
+std::mutex faultLock;
+std::array<std::atomic<long>, size_t(Resource::Count_)> liveCounts{};
+std::array<Trigger, size_t(Allocation::Count_)> allocationTriggers;
+std::array<unsigned, size_t(Allocation::Count_)> allocationsMade{};
+Trigger readTrigger;
+Trigger seekTrigger;
+LONG refusal = 0;
+std::vector<std::string> journal;
+
+std::atomic<uint64_t> memoryInUse{0};
+uint64_t memorySize = uint64_t(1) << 30;
+
+bool Fire(Trigger &trigger)
+{
+    if (trigger.tripped)
+        return trigger.fromThenOn;
+    if (trigger.countdown == 0)
+        return false;
+    if (--trigger.countdown != 0)
+        return false;
+    trigger.tripped = true;
+    return true;
+}
+
+}  // namespace
+
+long LiveCount(Resource resource)
+{
+    return liveCounts[size_t(resource)].load();
+}
+
+void CountUp(Resource resource)
+{
+    liveCounts[size_t(resource)]++;
+}
+
+void CountDown(Resource resource)
+{
+    liveCounts[size_t(resource)]--;
+}
+
+void FailAllocation(Allocation kind, unsigned k, bool fromThenOn)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    allocationTriggers[size_t(kind)] = Trigger{k, fromThenOn, false, 0};
+}
+
+void FailRead(unsigned k, LONG code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    readTrigger = Trigger{k, false, false, code};
+}
+
+void FailSeek(unsigned k, LONG code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    seekTrigger = Trigger{k, false, false, code};
+}
+
+void RefuseAttributes(LONG errorNumber)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    refusal = errorNumber;
+}
+
+void ClearFaults()
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    allocationTriggers = {};
+    allocationsMade = {};
+    readTrigger = {};
+    seekTrigger = {};
+    refusal = 0;
+}
+
+unsigned AllocationsMade(Allocation kind)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    return allocationsMade[size_t(kind)];
+}
+
+bool ShouldFail(Allocation kind)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    allocationsMade[size_t(kind)]++;
+    return Fire(allocationTriggers[size_t(kind)]);
+}
+
+bool ShouldFailRead(LONG *code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    *code = readTrigger.code;
+    return Fire(readTrigger);
+}
+
+bool ShouldFailSeek(LONG *code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    *code = seekTrigger.code;
+    return Fire(seekTrigger);
+}
+
+LONG RefusalForNewObject()
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    return refusal;
+}
+
+std::vector<std::string> Journal()
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    return journal;
+}
+
+void ClearJournal()
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    journal.clear();
+}
+
+void Record(const std::string &entry)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    journal.push_back(entry);
+}
+
+bool ReserveMemory(uint64_t bytes)
+{
+    uint64_t inUse = memoryInUse.load();
+    do {
+        if (inUse > memorySize || bytes > memorySize - inUse)
+            return false;
+    } while (!memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
+    return true;
+}
+
+void ReleaseMemory(uint64_t bytes)
+{
+    memoryInUse -= bytes;
+}
+
+void SetMemorySize(uint64_t bytes)
+{
+    memorySize = bytes;
+}
+
+void Fatal(const char *what)
+{
+    std::fprintf(stderr, "stand-in platform: %s\n", what);
+    std::abort();
+}
+
+}  // namespace standin

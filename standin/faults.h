@@ -1,0 +1,37 @@
+// What tests ask of the stand-in beyond the platform: live counts of what
+// programs and libraries hold, and failures on demand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/types.h"
+
+namespace standin {
+
+enum class Resource { Block, BitMap, Raster, Object, File, CodecObject, Count_ };
+
+long LiveCount(Resource resource);
+
+// Kinds of allocation that can be made to fail.
+enum class Allocation { AllocVec, AllocBitMap, AllocRaster, MakeClass, NewObject, Decompressor, Stream, Count_ };
+
+// The k-th allocation of the kind from now on (counted from 1) fails, and
+// with fromThenOn every one after it too.
+void FailAllocation(Allocation kind, unsigned k, bool fromThenOn = false);
+// The k-th Read (or ChangeFilePosition) from now on fails with the code.
+void FailRead(unsigned k, LONG code);
+void FailSeek(unsigned k, LONG code);
+// Objects made from now on refuse their attributes with this error number
+// (0: take them again).
+void RefuseAttributes(LONG errorNumber);
+void ClearFaults();
+
+// How many allocations of the kind were asked for since the last ClearFaults.
+unsigned AllocationsMade(Allocation kind);
+
+// The library opens and closes made, in order: "OpenLibrary dos.library", ...
+std::vector<std::string> Journal();
+void ClearJournal();
+
+}  // namespace standin

@@ -1,0 +1,49 @@
+// What the stand-in's parts share among themselves.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "host/exec.h"
+#include "standin/faults.h"
+
+namespace standin {
+
+void CountUp(Resource resource);
+void CountDown(Resource resource);
+bool ShouldFail(Allocation kind);
+bool ShouldFailRead(LONG *code);
+bool ShouldFailSeek(LONG *code);
+LONG RefusalForNewObject();
+void Record(const std::string &entry);
+
+// The finite memory shared by blocks, bitmaps and rasters.
+bool ReserveMemory(uint64_t bytes);
+void ReleaseMemory(uint64_t bytes);
+void SetMemorySize(uint64_t bytes);
+
+// A failure of the platform's own making that a stricter OS would trap.
+[[noreturn]] void Fatal(const char *what);
+
+ULONG ObtainInterface(Interface *Self);
+ULONG ReleaseInterface(Interface *Self);
+
+// A "main" interface of a stand-in library; its operations are filled in
+// by the caller.
+template <typename I>
+I *NewInterface(Library *base, ULONG version)
+{
+    auto iface = static_cast<I *>(std::calloc(1, sizeof(I)));
+    iface->Data.Link.ln_Name = const_cast<STRPTR>("main");
+    iface->Data.LibBase = base;
+    iface->Data.Version = version;
+    iface->vObtain = ObtainInterface;
+    iface->vRelease = ReleaseInterface;
+    return iface;
+}
+
+void SetIoErrOfTask(LONG code);
+LONG IoErrOfTask();
+
+}  // namespace standin

@@ -1,0 +1,62 @@
+// exec memory: blocks with a header that knows their size, counted, from a
+// finite memory.
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/internal.h"
+#include "standin/services.h"
+
+namespace standin {
+namespace {
+
+const uint64_t BlockMagic = 0x456D626C656D4256ull;
+
+struct alignas(16) BlockHeader {
+    uint64_t magic;
+    uint64_t size;
+};
+
+}  // namespace
+
+APTR AllocVec(ULONG size, ULONG flags)
+{
+    if (ShouldFail(Allocation::AllocVec) || !ReserveMemory(size))
+        return nullptr;
+    auto header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + size));
+    if (!header) {
+        ReleaseMemory(size);
+        return nullptr;
+    }
+    header->magic = BlockMagic;
+    header->size = size;
+    if (flags & MEMF_CLEAR)
+        std::memset(header + 1, 0, size);
+    CountUp(Resource::Block);
+    return header + 1;
+}
+
+void FreeVec(APTR block)
+{
+    if (!block)
+        return;
+    BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
+    if (header->magic != BlockMagic)
+        Fatal("FreeVec of a block that AllocVec did not give");
+    header->magic = 0;
+    ReleaseMemory(header->size);
+    std::free(header);
+    CountDown(Resource::Block);
+}
+
+void CopyMem(const void *source, APTR dest, ULONG size)
+{
+    if (size == 0)
+        return;
+    const auto *s = static_cast<const UBYTE *>(source);
+    auto *d = static_cast<UBYTE *>(dest);
+    if (s < d + size && d < s + size)
+        Fatal("CopyMem with overlapping areas");
+    std::memcpy(d, s, size);
+}
+
+}  // namespace standin

@@ -1,0 +1,65 @@
+// Booting the stand-in platform, and the interfaces programs get from it:
+// the system's interfaces plus what programs call beyond them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host/datatypes.h"
+#include "host/dos.h"
+#include "host/exec.h"
+
+namespace standin {
+
+struct BootOptions {
+    // Version of each stand-in library; 0 leaves it out. Libraries not named
+    // here are present at version 52.
+    std::map<std::string, UWORD> libraryVersions;
+    // Version of the codec library's "main" interface; 0 gives it none.
+    ULONG openJpegInterfaceVersion = 1;
+    uint64_t memorySize = uint64_t(1) << 30;
+    // Where library files are loaded from; empty: the build tree's.
+    std::string libsDirectory;
+};
+
+void Boot(const BootOptions &options = BootOptions());
+// Expunges and frees everything; false when a library refused to go.
+bool Shutdown();
+
+struct ExecProgramIFace : ExecIFace {
+    BOOL (*vRemLibrary)(ExecProgramIFace *Self, Library *library);
+
+    BOOL RemLibrary(Library *library) { return vRemLibrary(this, library); }
+};
+
+struct DOSProgramIFace : DOSIFace {
+    BPTR (*vOpen)(DOSProgramIFace *Self, CONST_STRPTR name, LONG mode);
+    LONG (*vClose)(DOSProgramIFace *Self, BPTR file);
+    LONG (*vFault)(DOSProgramIFace *Self, LONG code, CONST_STRPTR header, STRPTR buffer, LONG length);
+
+    BPTR Open(CONST_STRPTR name, LONG mode) { return vOpen(this, name, mode); }
+    LONG Close(BPTR file) { return vClose(this, file); }
+    LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length) { return vFault(this, code, header, buffer, length); }
+};
+
+struct DataTypesProgramIFace : DataTypesIFace {
+    Object *(*vNewDTObjectA)(DataTypesProgramIFace *Self, CONST_STRPTR name, TagItem *attrs);
+    void (*vDisposeDTObject)(DataTypesProgramIFace *Self, Object *o);
+    CONST_STRPTR (*vGetDTString)(DataTypesProgramIFace *Self, ULONG id);
+
+    Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs) { return vNewDTObjectA(this, name, attrs); }
+    template <typename... Args>
+    Object *NewDTObject(CONST_STRPTR name, Args... tags)
+    {
+        auto list = MakeTags(tags...);
+        return NewDTObjectA(name, list);
+    }
+    void DisposeDTObject(Object *o) { vDisposeDTObject(this, o); }
+    CONST_STRPTR GetDTString(ULONG id) { return vGetDTString(this, id); }
+};
+
+// exec's interface, which every program starts from.
+ExecProgramIFace *Exec();
+
+}  // namespace standin

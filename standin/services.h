@@ -1,0 +1,56 @@
+// The stand-in's services as plain functions; the interfaces' vectors call
+// these.
+#pragma once
+
+#include "host/datatypes.h"
+#include "host/dos.h"
+#include "host/exec.h"
+#include "host/graphics.h"
+#include "host/intuition.h"
+
+namespace standin {
+
+// exec memory
+APTR AllocVec(ULONG size, ULONG flags);
+void FreeVec(APTR block);
+void CopyMem(const void *source, APTR dest, ULONG size);
+
+// dos
+BPTR Open(CONST_STRPTR name, LONG mode);
+LONG Close(BPTR file);
+LONG Read(BPTR file, APTR buffer, LONG length);
+LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode);
+LONG IoErr();
+LONG SetIoErr(LONG code);
+STRPTR FilePart(CONST_STRPTR path);
+LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length);
+
+// utility
+IPTR GetTagData(Tag tag, IPTR defaultValue, const TagItem *list);
+const TagItem *NextTagItem(const TagItem **state);
+
+// graphics
+BitMap *AllocBitMap(ULONG width, ULONG height, ULONG depth, ULONG flags, BitMap *friendBitMap);
+void FreeBitMap(BitMap *bitMap);
+PLANEPTR AllocRaster(ULONG width, ULONG height);
+void FreeRaster(PLANEPTR plane, ULONG width, ULONG height);
+
+// intuition
+Class *MakeClass(ClassID id, ClassID superId, Class *superClass, UWORD instSize, ULONG flags);
+void AddClass(Class *cl);
+BOOL FreeClass(Class *cl);
+Class *FindPublicClass(ClassID id);
+Object *NewObjectA(Class *cl, ClassID id, TagItem *tags);
+void DisposeObject(Object *o);
+IPTR DoMethodA(Object *o, Msg msg);
+IPTR DoSuperMethodA(Class *cl, Object *o, Msg msg);
+IPTR CoerceMethodA(Class *cl, Object *o, Msg msg);
+
+// datatypes
+ULONG GetDTAttrsA(Object *o, TagItem *attrs);
+ULONG SetDTAttrsA(Object *o, Window *win, Requester *req, TagItem *attrs);
+Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs);
+void DisposeDTObject(Object *o);
+CONST_STRPTR GetDTString(ULONG id);
+
+}  // namespace standin

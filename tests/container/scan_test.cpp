@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "container/scan.h"
+#include "tests/support/platform_test.h"
+#include "tests/support/wired_class.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::PlatformTest;
+using testing_support::WiredClass;
+
+ULONG Code(const char *type)
+{
+    return MAKE_ID(type[0], type[1], type[2], type[3]);
+}
+
+Bytes Filler(size_t n)
+{
+    return Bytes(n, 0x11);
+}
+
+class ScanTest : public PlatformTest {
+protected:
+    struct Outcome {
+        ULONG result;
+        ULONG count;
+        ULONG foundType;
+        QUAD position;  // of the next byte read
+    };
+
+    Outcome Scan(const Bytes &file, ULONG wantedType, ULONG wantedIndex, bool counting)
+    {
+        WiredClass wired(*program);
+        BPTR fh = program->IDOS->Open(Write("scan.icns", file).c_str(), MODE_OLDFILE);
+        EXPECT_NE(fh, BNULL);
+        ElementHeader header{};
+        ElementInfo info{};
+        ULONG count = 0xDEAD;
+        Outcome outcome{};
+        outcome.result = ScanElements(&wired.cl, fh, &header, &info, wantedType, wantedIndex, counting ? &count : nullptr);
+        outcome.count = count;
+        outcome.foundType = outcome.result == 0 && !counting ? header.eh_Type : 0;
+        outcome.position = PositionOf(fh);
+        program->IDOS->Close(fh);
+        return outcome;
+    }
+
+    QUAD PositionOf(BPTR fh)
+    {
+        UBYTE byte;
+        // Mark where the walk left the file by what the next read gives.
+        LONG got = program->IDOS->Read(fh, &byte, 1);
+        return got == 1 ? byte : -1;
+    }
+};
+
+// Payloads whose first byte tells which element they belong to.
+Bytes Tagged(UBYTE tag, size_t n)
+{
+    Bytes bytes(n, 0x11);
+    bytes[0] = tag;
+    return bytes;
+}
+
+TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
+{
+    const Bytes file = Writer()
+                           .Element("l8mk", Tagged(1, 1024))   // a mask: no index
+                           .Element("abcd", Tagged(2, 5))      // unknown: skipped
+                           .Element("il32", Tagged(3, 20))     // picture 0
+                           .Element("ICN#", Tagged(4, 256))    // picture 1, also a mask
+                           .Element("il32", Tagged(5, 20))     // picture 2
+                           .Element("ICN#", Tagged(6, 256))    // picture 3
+                           .Build();
+    Outcome counted = Scan(file, 0, 0, true);
+    EXPECT_EQ(counted.result, 0u);
+    EXPECT_EQ(counted.count, 4u);
+
+    struct {
+        ULONG type, index, expectedType;
+        QUAD firstByte;
+    } finds[] = {
+        {0, 0, Code("il32"), 3}, {0, 1, Code("ICN#"), 4}, {0, 2, Code("il32"), 5}, {0, 3, Code("ICN#"), 6},
+        {Code("l8mk"), 0, Code("l8mk"), 1}, {Code("ICN#"), 0, Code("ICN#"), 4}, {Code("il32"), 7, Code("il32"), 3},
+    };
+    for (const auto &find : finds) {
+        SCOPED_TRACE(find.index);
+        Outcome found = Scan(file, find.type, find.index, false);
+        EXPECT_EQ(found.result, 0u);
+        EXPECT_EQ(found.foundType, find.expectedType);
+        EXPECT_EQ(found.position, find.firstByte);
+    }
+    EXPECT_EQ(Scan(file, 0, 4, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, 0, 0xFFFFFFFF, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, Code("abcd"), 0, false).result, DTERROR_NOT_AVAILABLE);  // not in the catalogue
+    EXPECT_EQ(Scan(file, Code("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE);
+}
+
+TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
+{
+    const Bytes empty = Writer().Build();
+    EXPECT_EQ(Scan(empty, 0, 0, true).result, 0u);
+    EXPECT_EQ(Scan(empty, 0, 0, true).count, 0u);
+    EXPECT_EQ(Scan(empty, 0, 0, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(empty, Code("ICN#"), 0, false).result, DTERROR_NOT_AVAILABLE);
+
+    for (size_t trailing = 1; trailing <= 7; trailing++) {
+        SCOPED_TRACE(trailing);
+        const Bytes file = Writer().Element("ics#", Filler(64)).Raw(Bytes(trailing, 0)).Build();
+        Outcome counted = Scan(file, 0, 0, true);
+        EXPECT_EQ(counted.result, 0u);
+        EXPECT_EQ(counted.count, 1u);
+        EXPECT_EQ(Scan(file, 0, 1, false).result, DTERROR_NOT_AVAILABLE);
+    }
+
+    const Bytes masksOnly = Writer().Element("s8mk", Filler(256)).Element("t8mk", Filler(16384)).Build();
+    EXPECT_EQ(Scan(masksOnly, 0, 0, true).count, 0u);
+    EXPECT_EQ(Scan(masksOnly, Code("t8mk"), 0, false).result, 0u);
+}
+
+TEST_F(ScanTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
+{
+    for (uint32_t length = 0; length <= 8; length++) {
+        SCOPED_TRACE(length);
+        for (const char *type : {"ICN#", "zzzz"}) {
+            // The bad element after the wanted one: only the counting walk sees it.
+            const Bytes after = Writer().Element("ics#", Tagged(9, 64)).Header(type, length).Raw(Filler(16)).Build();
+            EXPECT_EQ(Scan(after, 0, 0, true).result, DTERROR_INVALID_DATA);
+            EXPECT_EQ(Scan(after, 0, 0, true).count, 0xDEADu) << "no count is stored";
+            EXPECT_EQ(Scan(after, 0, 0, false).result, 0u);
+            EXPECT_EQ(Scan(after, Code("ics#"), 0, false).result, 0u);
+
+            const Bytes before = Writer().Header(type, length).Raw(Filler(16)).Element("ics#", Filler(64)).Build();
+            EXPECT_EQ(Scan(before, 0, 0, false).result, DTERROR_INVALID_DATA);
+            EXPECT_EQ(Scan(before, Code("ics#"), 0, false).result, DTERROR_INVALID_DATA);
+        }
+    }
+}
+
+TEST_F(ScanTest, HugeLengthsSkipForwardPastTheEnd)
+{
+    for (uint32_t length : {0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(length);
+        const Bytes file = Writer().Element("ics#", Filler(64)).Header("ICN#", length).Raw(Filler(300)).Build();
+        Outcome counted = Scan(file, 0, 0, true);
+        EXPECT_EQ(counted.result, 0u);
+        EXPECT_EQ(counted.count, 2u);
+        EXPECT_EQ(Scan(file, 0, 2, false).result, DTERROR_NOT_AVAILABLE);
+    }
+}
+
+TEST_F(ScanTest, FailedSeeksAndReadsPassTheirCodeThrough)
+{
+    const Bytes file = Writer().Element("ics#", Filler(64)).Element("ICN#", Filler(256)).Build();
+
+    standin::FailSeek(1, 4711);  // the seek to the first element
+    EXPECT_EQ(Scan(file, 0, 0, true).result, 4711u);
+    standin::FailSeek(2, 4712);  // the skip of the first payload
+    Outcome counting = Scan(file, 0, 0, true);
+    EXPECT_EQ(counting.result, 4712u);
+    EXPECT_EQ(counting.count, 0xDEADu);
+    standin::FailSeek(2, 4713);
+    EXPECT_EQ(Scan(file, 0, 1, false).result, 4713u);
+
+    // A failed header read ends the walk; counting reports the read's code
+    // with the pictures counted so far.
+    standin::FailRead(2, 4714);
+    Outcome failedRead = Scan(file, 0, 0, true);
+    EXPECT_EQ(failedRead.result, 4714u);
+    EXPECT_EQ(failedRead.count, 1u);
+    standin::FailRead(2, 4715);
+    EXPECT_EQ(Scan(file, 0, 1, false).result, DTERROR_NOT_AVAILABLE);
+}
+
+TEST_F(ScanTest, EveryWalkStartsAtTheFirstElement)
+{
+    WiredClass wired(*program);
+    const Bytes file = Writer().Element("s8mk", Tagged(7, 256)).Element("is32", Tagged(8, 40)).Build();
+    BPTR fh = program->IDOS->Open(Write("mid.icns", file).c_str(), MODE_OLDFILE);
+    ASSERT_TRUE(program->IDOS->ChangeFilePosition(fh, 200, OFFSET_BEGINNING));
+    ElementHeader header;
+    ElementInfo info;
+    ASSERT_EQ(ScanElements(&wired.cl, fh, &header, &info, Code("s8mk"), 0, nullptr), 0u);
+    EXPECT_EQ(header.eh_Length, 264u);
+    EXPECT_EQ(info.ei_IsMask, 1);
+    UBYTE first = 0;
+    program->IDOS->Read(fh, &first, 1);
+    EXPECT_EQ(first, 7);
+    program->IDOS->Close(fh);
+}
+
+}  // namespace

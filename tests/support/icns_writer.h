@@ -1,0 +1,51 @@
+// The project's own icns writer: element framing, run-length channels,
+// one-bit planes, 4/8-bit indexes, 8-bit masks and JP2 payloads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace icns {
+
+using Bytes = std::vector<uint8_t>;
+
+void AppendBigEndian32(Bytes &out, uint32_t value);
+
+// An icns file, element after element.
+class Writer {
+public:
+    // An element whose length field tells the truth.
+    Writer &Element(const std::string &type, const Bytes &payload);
+    // An element header with any length, followed by whatever bytes.
+    Writer &Header(const std::string &type, uint32_t length);
+    Writer &Raw(const Bytes &bytes);
+    // The file; the header's length field is the file's size unless given.
+    Bytes Build() const;
+    Bytes Build(uint32_t lengthField) const;
+
+private:
+    Bytes body_;
+};
+
+// One plane per channel, each coded with literal and run packets.
+Bytes EncodeChannels(const Bytes &argb, bool leadingWord);
+// Red, green and blue from packed ARGB pixels, one plane each.
+Bytes EncodePlane(const Bytes &values);
+
+// Two planes of rows of (width + 7) / 8 bytes: picture bits then mask bits,
+// each given as one 0/1 value per pixel.
+Bytes OneBitPlanes(int width, int height, const Bytes &picture, const Bytes &mask);
+// Two indexes per byte, the left one in the high nibble.
+Bytes PackNibbles(const Bytes &indexes);
+
+struct Jp2Component {
+    int precision = 8;
+    bool isSigned = false;
+    int subsampling = 1;
+    std::vector<int32_t> samples;  // width x height (or the subsampled size)
+};
+// A JP2 file made by OpenJPEG's encoder.
+Bytes EncodeJp2(int width, int height, const std::vector<Jp2Component> &components);
+
+}  // namespace icns

@@ -1,0 +1,28 @@
+#include "tests/support/wired_class.h"
+
+#include "standin/services.h"
+
+namespace testing_support {
+
+WiredClass::WiredClass(standin::ProgramInterfaces &p) : program(p)
+{
+    base.IExec = p.IExec;
+    base.IDOS = p.IDOS;
+    base.IIntuition = p.IIntuition;
+    base.IUtility = p.IUtility;
+    base.IDataTypes = p.IDataTypes;
+    base.IGraphics = p.IGraphics;
+    cl.cl_Super = standin::FindPublicClass("picture.datatype");
+    cl.cl_InstOffset = UWORD(cl.cl_Super->cl_InstOffset + cl.cl_Super->cl_InstSize);
+    cl.cl_UserData = reinterpret_cast<IPTR>(&base);
+}
+
+WiredClass::~WiredClass() = default;
+
+Object *WiredClass::NewPicture(const std::string &path)
+{
+    return program.IIntuition->NewObject(nullptr, "picture.datatype", DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE,
+                                         TAG_DONE);
+}
+
+}  // namespace testing_support
