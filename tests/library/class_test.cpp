@@ -1,0 +1,165 @@
+// The class as programs meet it: through NewDTObjectA, with the library
+// file loaded by its resident tag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "library/emblem_class.h"
+#include "standin/services.h"
+#include "tests/support/platform_test.h"
+#include "tests/support/wired_class.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::CountLive;
+using testing_support::NothingAlive;
+using testing_support::PlatformTest;
+
+const Bytes MonoPayload(64, 0xF0);
+
+class ClassTest : public PlatformTest {};
+
+TEST_F(ClassTest, NewDTObjectLoadsAPicture)
+{
+    const std::string path =
+        Write("two.icns", Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0)).Build());
+    ULONG count = 0;
+    Object *o = program->IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, 1, PDTA_GetNumPictures, &count, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(count, 2u);
+    BitMapHeader *header = nullptr;
+    CONST_STRPTR name = nullptr;
+    EXPECT_EQ(program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, DTA_ObjName, &name, TAG_DONE), 2u);
+    EXPECT_EQ(header->bmh_Width, 16);
+    EXPECT_EQ(header->bmh_Height, 12);
+    EXPECT_EQ(header->bmh_Depth, 1);
+    EXPECT_STREQ(name, "two.icns");
+    EXPECT_STREQ(OCLASS(o)->cl_ID, "emblem.datatype");
+    program->IDataTypes->DisposeDTObject(o);
+}
+
+TEST_F(ClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
+{
+    struct {
+        const char *name;
+        Bytes file;
+        LONG code;
+    } cases[] = {
+        // Recognised by its first bytes (descriptors ignore case), refused by the class.
+        {"upper.icns", Writer().Element("ics#", MonoPayload).Build(), ERROR_OBJECT_WRONG_TYPE},
+        {"cut.icns", Writer().Element("ics#", Bytes(63, 0)).Build(), DTERROR_INVALID_DATA},
+        {"none.icns", Writer().Element("s8mk", Bytes(256, 0)).Build(), DTERROR_NOT_AVAILABLE},
+        // Not an icon file at all: the platform finds no datatype for it.
+        {"picture.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, DTERROR_UNKNOWN_DATATYPE},
+        {"short", Bytes{'i', 'c'}, DTERROR_UNKNOWN_DATATYPE},
+    };
+    std::memcpy(cases[0].file.data(), "ICNS", 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.file);
+        program->IDOS->SetIoErr(0);
+        EXPECT_EQ(program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE), nullptr);
+        EXPECT_EQ(program->IDOS->IoErr(), c.code);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
+    EXPECT_EQ(program->IDataTypes->NewDTObject(dir.Path("missing.icns").c_str(), TAG_DONE), nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(DTERROR_COULDNT_OPEN));
+}
+
+TEST_F(ClassTest, EachThreadSeesItsOwnCode)
+{
+    const std::string wrong = Write("wrong.icns", [] {
+        Bytes b = Writer().Element("ics#", MonoPayload).Build();
+        std::memcpy(b.data(), "ICNS", 4);
+        return b;
+    }());
+    const std::string invalid = Write("invalid.icns", Writer().Header("ics#", 4).Build());
+    auto loop = [this](const std::string &path, LONG expected, int *mismatches) {
+        for (int i = 0; i < 200; i++) {
+            Object *o = program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE);
+            if (o || program->IDOS->IoErr() != expected)
+                ++*mismatches;
+        }
+    };
+    int first = 0, second = 0;
+    std::thread a(loop, wrong, LONG(ERROR_OBJECT_WRONG_TYPE), &first);
+    std::thread b(loop, invalid, LONG(DTERROR_INVALID_DATA), &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+}
+
+TEST_F(ClassTest, ASuperclassThatRefusesMeansNoLoad)
+{
+    Library *library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+    ASSERT_NE(library, nullptr);
+    auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
+    Class *cl = main->ObtainEngine();
+    const std::string path = Write("good.icns", Writer().Element("ics#", MonoPayload).Build());
+
+    standin::ClearFaults();
+    standin::FailAllocation(standin::Allocation::NewObject, 1);
+    program->IDOS->SetIoErr(777);
+    EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), 777);
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+
+    // The class names its files itself when a program names the class.
+    Object *o = program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(CountLive().files, 1);
+    program->IIntuition->DisposeObject(o);
+
+    program->IExec->DropInterface(main);
+    program->IExec->CloseLibrary(library);
+}
+
+TEST_F(ClassTest, SourcesOtherThanFilesAreNotImplemented)
+{
+    EXPECT_EQ(program->IDataTypes->NewDTObject("clip", DTA_SourceType, DTST_CLIPBOARD, DTA_BaseName, "emblem", TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NOT_IMPLEMENTED));
+}
+
+// A superclass that records what reaches it.
+struct Spy {
+    Class *cl;
+    Object *o;
+    Msg msg;
+    int calls;
+};
+Spy spy;
+
+IPTR SpyDispatcher(Class *cl, Object *o, Msg msg)
+{
+    spy = {cl, o, msg, spy.calls + 1};
+    return 0x5A5A;
+}
+
+TEST_F(ClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
+{
+    testing_support::WiredClass wired(*program);
+    Class super{};
+    super.cl_Dispatcher.h_Entry = SpyDispatcher;
+    wired.cl.cl_Super = &super;
+    Object *o = reinterpret_cast<Object *>(&wired);  // never looked at
+    opGet get = {OM_GET, DTA_ObjName, nullptr};
+    _Msg dispose = {OM_DISPOSE};
+    opSet set = {OM_SET, nullptr, nullptr};
+    pdtBlitPixelArray blit = {PDTM_READPIXELARRAY, nullptr, 0, 0, 0, 0, 0, 0};
+    for (Msg msg : {reinterpret_cast<Msg>(&get), &dispose, reinterpret_cast<Msg>(&set), reinterpret_cast<Msg>(&blit)}) {
+        spy = {};
+        EXPECT_EQ(ClassDispatcher(&wired.cl, o, msg), 0x5A5Au);
+        EXPECT_EQ(spy.calls, 1);
+        EXPECT_EQ(spy.cl, &super);
+        EXPECT_EQ(spy.o, o);
+        EXPECT_EQ(spy.msg, msg);
+    }
+}
+
+}  // namespace
