@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/picture_reader.h"
+#include "tests/support/platform_test.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::CountLive;
+using testing_support::NothingAlive;
+using testing_support::PlatformTest;
+using testing_support::ReadPicture;
+
+class IndexedIconTest : public PlatformTest {};
+
+TEST_F(IndexedIconTest, EveryKindLoadsWithItsPaletteAndThePartnersMask)
+{
+    for (const classic::Kind &kind : classic::IndexedKinds) {
+        for (bool partnerFirst : {false, true}) {
+            SCOPED_TRACE(std::string(kind.type) + (partnerFirst ? ", partner first" : ", partner after"));
+            const classic::Drawing drawing = classic::Draw(kind, 7);
+            Writer writer;
+            if (partnerFirst)
+                writer.Element(kind.partner, classic::PartnerPayload(kind, drawing));
+            writer.Element(kind.type, classic::Payload(kind, drawing));
+            if (!partnerFirst)
+                writer.Element(kind.partner, classic::PartnerPayload(kind, drawing));
+            const std::string path = Write("indexed.icns", writer.Build());
+            testing_support::Picture picture = ReadPicture(*program, path, partnerFirst ? 1 : 0);
+            ASSERT_NE(picture.object, nullptr) << picture.code;
+            EXPECT_EQ(picture.header.bmh_Width, kind.width);
+            EXPECT_EQ(picture.header.bmh_Height, kind.height);
+            EXPECT_EQ(picture.header.bmh_Depth, 8);
+            EXPECT_EQ(picture.header.bmh_Masking, mskHasMask);
+            EXPECT_EQ(picture.numColors, 1u << kind.bits);
+            EXPECT_EQ(picture.state.sourceMode, PMODE_V43);
+            EXPECT_EQ(picture.state.pixelFormat, PBPAFMT_LUT8);
+            EXPECT_EQ(picture.state.pixelWrites, 1u);
+            EXPECT_EQ(picture.rgba, classic::ExpectedRgba(kind, drawing, true));
+        }
+    }
+}
+
+TEST_F(IndexedIconTest, TheHighNibbleIsTheLeftPixel)
+{
+    Bytes payload(512, 0x00);
+    payload[0] = 0x1F;
+    const std::string path = Write("nibbles.icns", Writer().Element("icl4", payload).Build());
+    testing_support::Picture picture = ReadPicture(*program, path);
+    ASSERT_EQ(picture.rgba.size(), 32u * 32 * 4);
+    EXPECT_EQ(picture.rgba[0], Mac16Palette[1].red);
+    EXPECT_EQ(picture.rgba[1], Mac16Palette[1].green);
+    EXPECT_EQ(picture.rgba[2], Mac16Palette[1].blue);
+    EXPECT_EQ(picture.rgba[4], 0);  // colour 15: black
+    EXPECT_EQ(picture.rgba[8], 0xFF);  // colour 0: white
+}
+
+TEST_F(IndexedIconTest, WithoutAPartnerThePictureHasNoMask)
+{
+    const classic::Kind &kind = classic::IndexedKinds[4];  // icm4
+    const classic::Drawing drawing = classic::Draw(kind, 8);
+    // Another size's one-bit element is no partner.
+    const std::string path =
+        Write("alone.icns", Writer().Element(kind.type, classic::Payload(kind, drawing)).Element("ics#", Bytes(64, 0xFF)).Build());
+    testing_support::Picture picture = ReadPicture(*program, path);
+    ASSERT_NE(picture.object, nullptr);
+    EXPECT_EQ(picture.header.bmh_Masking, mskNone);
+    EXPECT_FALSE(picture.state.hasMask);
+    EXPECT_EQ(picture.rgba, classic::ExpectedRgba(kind, drawing, false));
+}
+
+TEST_F(IndexedIconTest, Failures)
+{
+    const classic::Kind &kind = classic::IndexedKinds[0];  // icl4 with ICN#
+    const classic::Drawing drawing = classic::Draw(kind, 9);
+    const Bytes payload = classic::Payload(kind, drawing);
+    const Bytes partner = classic::PartnerPayload(kind, drawing);
+
+    for (long delta : {-1L, 1L}) {
+        Bytes wrong = payload;
+        wrong.resize(size_t(long(wrong.size()) + delta));
+        EXPECT_EQ(ReadPicture(*program, Write("wrong.icns", Writer().Element(kind.type, wrong).Build())).code,
+                  LONG(DTERROR_INVALID_DATA));
+    }
+
+    // The partner's mask plane runs past the end of the file.
+    const Bytes cutPartner(partner.begin(), partner.begin() + 128 + 50);
+    const std::string cut = Write("cut.icns", Writer().Element(kind.type, payload).Header("ICN#", 264).Raw(cutPartner).Build());
+    EXPECT_EQ(ReadPicture(*program, cut).code, LONG(DTERROR_NOT_ENOUGH_DATA));
+    EXPECT_EQ(CountLive(), NothingAlive);
+
+    const std::string good = Write("good.icns", Writer().Element(kind.type, payload).Element("ICN#", partner).Build());
+    standin::ClearFaults();
+    standin::RefuseAttributes(4242);
+    EXPECT_EQ(ReadPicture(*program, good).code, 4242);
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 1u) << "only the payload was allocated";
+    standin::ClearFaults();
+
+    standin::FailAllocation(standin::Allocation::AllocVec, 2);  // the index buffer, after the payload
+    EXPECT_EQ(ReadPicture(*program, good).code, LONG(ERROR_NO_FREE_STORE));
+    standin::FailAllocation(standin::Allocation::AllocRaster, 1);
+    EXPECT_EQ(ReadPicture(*program, good).code, LONG(ERROR_NO_FREE_STORE));
+
+    // Seeks: the recognition's rewind, the walk, the partner search's start
+    // and skip, then the skip of the partner's picture plane.
+    standin::FailSeek(5, 6001);
+    EXPECT_EQ(ReadPicture(*program, good).code, 6001);
+    // Reads: recognition, file header, element header, payload, two element
+    // headers of the partner search, then the mask plane.
+    standin::FailRead(7, 6002);
+    EXPECT_EQ(ReadPicture(*program, good).code, 6002);
+    // A failing partner search leaves the picture complete without a mask.
+    standin::FailSeek(3, 6003);
+    testing_support::Picture unmasked = ReadPicture(*program, good);
+    ASSERT_NE(unmasked.object, nullptr);
+    EXPECT_EQ(unmasked.header.bmh_Masking, mskNone);
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
+}  // namespace
