@@ -22,18 +22,26 @@ struct ScanRequest {
     const Resident *found;
 };
 
-const Resident *ScanRange(const UBYTE *start, size_t length)
+// Reads the whole image byte by byte, the gaps between variables included:
+// the address sanitizer's red zones there are none of its business.
+template <typename T>
+[[gnu::no_sanitize_address]] T ReadUnaligned(const UBYTE *p)
+{
+    T value;
+    auto *out = reinterpret_cast<UBYTE *>(&value);
+    for (size_t i = 0; i < sizeof value; i++)
+        out[i] = p[i];
+    return value;
+}
+
+[[gnu::no_sanitize_address]] const Resident *ScanRange(const UBYTE *start, size_t length)
 {
     for (size_t offset = 0; offset + sizeof(Resident) <= length; offset += alignof(Resident)) {
         const UBYTE *p = start + offset;
-        UWORD word;
-        std::memcpy(&word, p, sizeof word);
-        if (word != RTC_MATCHWORD)
+        if (ReadUnaligned<UWORD>(p) != RTC_MATCHWORD)
             continue;
-        const Resident *self;
-        std::memcpy(&self, p + offsetof(Resident, rt_MatchTag), sizeof self);
-        if (self == reinterpret_cast<const Resident *>(p))
-            return self;
+        if (ReadUnaligned<const Resident *>(p + offsetof(Resident, rt_MatchTag)) == reinterpret_cast<const Resident *>(p))
+            return reinterpret_cast<const Resident *>(p);
     }
     return nullptr;
 }

@@ -214,4 +214,66 @@ Bytes EncodeJp2(int width, int height, const std::vector<Jp2Component> &componen
     return sink.bytes;
 }
 
+static uint32_t BigEndianAt(const Bytes &bytes, size_t at)
+{
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+}
+
+static void PutBigEndian(Bytes &bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+static size_t FindBytes(const Bytes &bytes, const std::string &what, size_t from = 0)
+{
+    for (size_t i = from; i + what.size() <= bytes.size(); i++)
+        if (std::memcmp(bytes.data() + i, what.data(), what.size()) == 0)
+            return i;
+    throw std::runtime_error("not in the JP2 file: " + what);
+}
+
+Bytes ClaimJp2Size(Bytes jp2, uint32_t width, uint32_t height)
+{
+    const size_t ihdr = FindBytes(jp2, "ihdr") + 4;
+    PutBigEndian(jp2, ihdr, height);
+    PutBigEndian(jp2, ihdr + 4, width);
+    const size_t siz = FindBytes(jp2, std::string("\xFF\x51", 2), FindBytes(jp2, "jp2c")) + 2;
+    PutBigEndian(jp2, siz + 4, width);       // Xsiz
+    PutBigEndian(jp2, siz + 8, height);      // Ysiz
+    PutBigEndian(jp2, siz + 20, width);      // XTsiz
+    PutBigEndian(jp2, siz + 24, height);     // YTsiz
+    return jp2;
+}
+
+Bytes AddJp2Palette(const Bytes &jp2, int channels, int bits)
+{
+    const int entries = 256;
+    const int bytesPerValue = (bits + 7) / 8;
+    Bytes pclr;
+    AppendBigEndian32(pclr, 0);
+    pclr.insert(pclr.end(), {'p', 'c', 'l', 'r', uint8_t(entries >> 8), uint8_t(entries & 0xFF), uint8_t(channels)});
+    for (int c = 0; c < channels; c++)
+        pclr.push_back(uint8_t(bits - 1));
+    for (int e = 0; e < entries; e++)
+        for (int c = 0; c < channels; c++)
+            for (int b = bytesPerValue - 1; b >= 0; b--)
+                pclr.push_back(b < 4 ? uint8_t(uint32_t(e) >> (8 * b)) : 0);
+    PutBigEndian(pclr, 0, uint32_t(pclr.size()));
+    Bytes cmap;
+    AppendBigEndian32(cmap, uint32_t(8 + 4 * channels));
+    cmap.insert(cmap.end(), {'c', 'm', 'a', 'p'});
+    for (int c = 0; c < channels; c++)
+        cmap.insert(cmap.end(), {0, 0, 1, uint8_t(c)});
+
+    const size_t jp2h = FindBytes(jp2, "jp2h") - 4;
+    const uint32_t oldLength = BigEndianAt(jp2, jp2h);
+    Bytes out(jp2.begin(), jp2.begin() + long(jp2h + oldLength));
+    out.insert(out.end(), pclr.begin(), pclr.end());
+    out.insert(out.end(), cmap.begin(), cmap.end());
+    out.insert(out.end(), jp2.begin() + long(jp2h + oldLength), jp2.end());
+    PutBigEndian(out, jp2h, uint32_t(oldLength + pclr.size() + cmap.size()));
+    return out;
+}
+
 }  // namespace icns

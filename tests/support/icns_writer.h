@@ -48,4 +48,11 @@ struct Jp2Component {
 // A JP2 file made by OpenJPEG's encoder.
 Bytes EncodeJp2(int width, int height, const std::vector<Jp2Component> &components);
 
+// The same file claiming another size, in its image header box and in the
+// codestream's SIZ marker (as one tile).
+Bytes ClaimJp2Size(Bytes jp2, uint32_t width, uint32_t height);
+// The same file with a palette box mapping component 0 to channels of the
+// given bit depth, entry e holding e in every channel.
+Bytes AddJp2Palette(const Bytes &jp2, int channels, int bits);
+
 }  // namespace icns

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "decoders/decoders.h"
+#include "library/class_base.h"
+#include "tests/support/platform_test.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Jp2Component;
+using testing_support::CountLive;
+using testing_support::PlatformTest;
+
+const uint8_t Untouched = 0xEE;
+
+Jp2Component Component(int side, int precision, bool isSigned, const std::function<int32_t(size_t)> &sample)
+{
+    Jp2Component c;
+    c.precision = precision;
+    c.isSigned = isSigned;
+    c.samples.resize(size_t(side) * side);
+    for (size_t i = 0; i < c.samples.size(); i++)
+        c.samples[i] = sample(i);
+    return c;
+}
+
+std::vector<Jp2Component> FourComponents(int side, int precision, bool isSigned, const std::function<int32_t(size_t, int)> &sample)
+{
+    std::vector<Jp2Component> components;
+    for (int k = 0; k < 4; k++)
+        components.push_back(Component(side, precision, isSigned, [&](size_t i) { return sample(i, k); }));
+    return components;
+}
+
+// Calls the decoder directly, with the codec library of the stand-in.
+class Jpeg2000Test : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        OpenCodec();
+    }
+    void TearDown() override
+    {
+        CloseCodec();
+        PlatformTest::TearDown();
+    }
+    void OpenCodec()
+    {
+        OpenJPEGBase = program->IExec->OpenLibrary("openjpeg.library", 52);
+        IOpenJPEG = reinterpret_cast<OpenJPEGIFace *>(program->IExec->GetInterface(OpenJPEGBase, "main", 1, nullptr));
+    }
+    void CloseCodec()
+    {
+        program->IExec->DropInterface(IOpenJPEG);
+        program->IExec->CloseLibrary(OpenJPEGBase);
+        IOpenJPEG = nullptr;
+        OpenJPEGBase = nullptr;
+    }
+
+    struct Result {
+        ULONG code;
+        Bytes argb;
+    };
+
+    Result Decode(const Bytes &payload, UWORD side = 256, UWORD height = 0)
+    {
+        Bytes copy = payload;
+        ElementInfo info{};
+        info.ei_Type = MAKE_ID('i', 'c', '0', '8');
+        info.ei_Width = side;
+        info.ei_Height = height ? height : side;
+        info.ei_DataLength = ULONG(copy.size());
+        info.ei_Data = copy.data();
+        Result result{0, Bytes(size_t(info.ei_Width) * info.ei_Height * 4, Untouched)};
+        result.code = DecodeJpeg2000(&info, result.argb.data());
+        EXPECT_EQ(info.ei_Data, copy.data());
+        EXPECT_EQ(copy, payload) << "the payload is not changed";
+        EXPECT_EQ(CountLive().codecObjects, 0);
+        return result;
+    }
+
+    static bool Untouched_(const Bytes &argb)
+    {
+        return std::all_of(argb.begin(), argb.end(), [](uint8_t b) { return b == Untouched; });
+    }
+};
+
+TEST_F(Jpeg2000Test, FourUnsignedEightBitComponents)
+{
+    std::mt19937 random(5);
+    std::vector<Jp2Component> components =
+        FourComponents(256, 8, false, [&](size_t, int) { return int32_t(random() % 256); });
+    Result result = Decode(icns::EncodeJp2(256, 256, components));
+    ASSERT_EQ(result.code, 0u);
+    for (size_t i = 0; i < 256 * 256; i++) {
+        ASSERT_EQ(result.argb[4 * i], components[3].samples[i]);
+        ASSERT_EQ(result.argb[4 * i + 1], components[0].samples[i]);
+        ASSERT_EQ(result.argb[4 * i + 2], components[1].samples[i]);
+        ASSERT_EQ(result.argb[4 * i + 3], components[2].samples[i]);
+    }
+}
+
+TEST_F(Jpeg2000Test, PrecisionAndSignednessScaleToEightBits)
+{
+    struct {
+        int precision;
+        bool isSigned;
+        int32_t low, high;
+        uint8_t lowByte, highByte;
+    } cases[] = {
+        {8, true, -128, 127, 0, 255},
+        {16, false, 0xABCD, 0xFFFF, 0xAB, 0xFF},
+        {12, true, -2048, 2047, 0, 255},
+        {4, false, 0, 15, 0, 15},  // below 8 bits: not scaled
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.precision);
+        auto components = FourComponents(256, c.precision, c.isSigned, [&](size_t i, int) { return i % 2 ? c.high : c.low; });
+        Result result = Decode(icns::EncodeJp2(256, 256, components));
+        ASSERT_EQ(result.code, 0u);
+        for (int byte = 0; byte < 4; byte++) {
+            EXPECT_EQ(result.argb[byte], c.lowByte);
+            EXPECT_EQ(result.argb[4 + byte], c.highByte);
+        }
+    }
+}
+
+TEST_F(Jpeg2000Test, ImagesThatDoNotFitAreRefusedUntouched)
+{
+    auto flat = [](size_t, int) { return 100; };
+    std::vector<Jp2Component> three = FourComponents(256, 8, false, flat);
+    three.pop_back();
+    std::vector<Jp2Component> subsampled = FourComponents(256, 8, false, flat);
+    subsampled[1].subsampling = 2;
+    subsampled[1].samples.resize(128 * 128);
+    std::vector<Jp2Component> grey = {FourComponents(256, 8, false, flat)[0]};
+
+    struct {
+        const char *name;
+        Bytes payload;
+        UWORD width, height;
+    } cases[] = {
+        {"three components", icns::EncodeJp2(256, 256, three), 256, 256},
+        {"a grey image", icns::EncodeJp2(256, 256, grey), 256, 256},
+        {"a subsampled component", icns::EncodeJp2(256, 256, subsampled), 256, 256},
+        {"512 x 512 in ic08", icns::EncodeJp2(512, 512, FourComponents(512, 8, false, flat)), 256, 256},
+        {"256 x 255", icns::EncodeJp2(256, 255, [&] {
+             auto c = FourComponents(256, 8, false, flat);
+             for (auto &k : c)
+                 k.samples.resize(256 * 255);
+             return c;
+         }()), 256, 256},
+        {"not JP2 data", Bytes(3000, 0x42), 256, 256},
+        {"an empty payload", Bytes(), 256, 256},
+        {"a palette of 40-bit channels", icns::AddJp2Palette(icns::EncodeJp2(256, 256, grey), 4, 40), 256, 256},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = Decode(c.payload, c.width, c.height);
+        EXPECT_EQ(result.code, DTERROR_INVALID_DATA);
+        EXPECT_TRUE(Untouched_(result.argb));
+    }
+}
+
+TEST_F(Jpeg2000Test, APaletteMayGiveTheFourComponents)
+{
+    std::vector<Jp2Component> grey = {Component(256, 8, false, [](size_t i) { return int32_t(i % 256); })};
+    Result result = Decode(icns::AddJp2Palette(icns::EncodeJp2(256, 256, grey), 4, 8));
+    ASSERT_EQ(result.code, 0u);
+    for (size_t i = 0; i < 1000; i++)
+        for (int byte = 0; byte < 4; byte++)
+            ASSERT_EQ(result.argb[4 * i + size_t(byte)], i % 256);
+}
+
+TEST_F(Jpeg2000Test, AHugeClaimedSizeIsRefusedFromTheHeader)
+{
+    const Bytes payload =
+        icns::ClaimJp2Size(icns::EncodeJp2(256, 256, FourComponents(256, 8, false, [](size_t, int) { return 7; })), 60000, 60000);
+    // In a child, so that its peak memory is the decode's alone.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(Decode(payload).code == DTERROR_INVALID_DATA ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident kilobytes";
+}
+
+TEST_F(Jpeg2000Test, CodecFailures)
+{
+    const Bytes payload = icns::EncodeJp2(256, 256, FourComponents(256, 8, false, [](size_t, int) { return 1; }));
+    standin::FailAllocation(standin::Allocation::Decompressor, 1);
+    EXPECT_EQ(Decode(payload).code, ERROR_NO_FREE_STORE);
+    standin::FailAllocation(standin::Allocation::Stream, 1);
+    EXPECT_EQ(Decode(payload).code, ERROR_NO_FREE_STORE);
+    standin::ClearFaults();
+
+    CloseCodec();
+    Result absent = Decode(payload);
+    EXPECT_EQ(absent.code, DTERROR_UNKNOWN_COMPRESSION);
+    EXPECT_TRUE(Untouched_(absent.argb));
+    OpenCodec();
+    EXPECT_EQ(Decode(payload).code, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decoders/decoders.h"
+#include "library/class_base.h"
+#include "standin/services.h"
+#include "tests/support/picture_reader.h"
+#include "tests/support/platform_test.h"
+#include "tests/support/wired_class.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::CountLive;
+using testing_support::NothingAlive;
+using testing_support::PlatformTest;
+using testing_support::ReadPicture;
+
+struct Kind {
+    const char *type;
+    int side;
+    const char *mask;
+};
+const Kind ChannelKinds[] = {{"is32", 16, "s8mk"}, {"il32", 32, "l8mk"}, {"ih32", 48, "h8mk"}, {"it32", 128, "t8mk"}};
+
+// Colours with alpha 255, and a mask of other values.
+struct Drawing {
+    Bytes argb;
+    Bytes mask;
+};
+
+Drawing Draw(int side, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Drawing d;
+    for (int i = 0; i < side * side; i++) {
+        d.argb.insert(d.argb.end(), {0xFF, uint8_t(i / side * 4), uint8_t(random() % 4 * 60), uint8_t(i % side * 2)});
+        d.mask.push_back(uint8_t(random()));
+    }
+    return d;
+}
+
+Bytes Rgba(const Bytes &argb, const Bytes *mask)
+{
+    Bytes out;
+    for (size_t i = 0; i < argb.size() / 4; i++)
+        out.insert(out.end(), {argb[4 * i + 1], argb[4 * i + 2], argb[4 * i + 3], mask ? (*mask)[i] : uint8_t(0xFF)});
+    return out;
+}
+
+Bytes Channels(const Kind &kind, const Drawing &d)
+{
+    return icns::EncodeChannels(d.argb, std::string(kind.type) == "it32");
+}
+
+class TrueColourTest : public PlatformTest {};
+
+TEST_F(TrueColourTest, ChannelKindsTakeTheirMaskFromAnywhereInTheFile)
+{
+    for (const Kind &kind : ChannelKinds) {
+        const Drawing d = Draw(kind.side, 3);
+        for (bool maskFirst : {false, true}) {
+            SCOPED_TRACE(std::string(kind.type) + (maskFirst ? ", mask first" : ", mask after"));
+            Writer writer;
+            if (maskFirst)
+                writer.Element(kind.mask, d.mask);
+            writer.Element("ics#", Bytes(64, 0)).Element(kind.type, Channels(kind, d));
+            if (!maskFirst)
+                writer.Element(kind.mask, d.mask);
+            testing_support::Picture picture = ReadPicture(*program, Write("tc.icns", writer.Build()), 1);
+            ASSERT_NE(picture.object, nullptr) << picture.code;
+            EXPECT_EQ(picture.header.bmh_Width, kind.side);
+            EXPECT_EQ(picture.header.bmh_Depth, 32);
+            EXPECT_EQ(picture.header.bmh_Masking, mskHasAlpha);
+            EXPECT_EQ(picture.numColors, 0u);
+            EXPECT_EQ(picture.state.pixelFormat, PBPAFMT_ARGB);
+            EXPECT_EQ(picture.state.pixelWrites, 1u);
+            EXPECT_EQ(picture.rgba, Rgba(d.argb, &d.mask));
+        }
+    }
+}
+
+TEST_F(TrueColourTest, MasksMissingTwiceOrShort)
+{
+    const Kind &kind = ChannelKinds[1];
+    const Drawing d = Draw(32, 4);
+    const Bytes other(1024, 0x33);
+
+    testing_support::Picture alone = ReadPicture(*program, Write("a.icns", Writer().Element("il32", Channels(kind, d)).Build()));
+    EXPECT_EQ(alone.rgba, Rgba(d.argb, nullptr));
+
+    testing_support::Picture two = ReadPicture(
+        *program, Write("b.icns", Writer().Element("l8mk", d.mask).Element("il32", Channels(kind, d)).Element("l8mk", other).Build()));
+    EXPECT_EQ(two.rgba, Rgba(d.argb, &d.mask)) << "the first mask in file order wins";
+
+    // A short s8mk: the read runs on into the elements that follow it.
+    const Kind &small = ChannelKinds[0];
+    const Drawing s = Draw(16, 5);
+    const Bytes shortMask(s.mask.begin(), s.mask.begin() + 100);
+    const Bytes following = Writer().Element("ics#", Bytes(64, 0x77)).Element("abcd", Bytes(200, 0x99)).Build();
+    const Bytes file = Writer().Element("is32", Channels(small, s)).Element("s8mk", shortMask)
+                           .Raw(Bytes(following.begin() + 8, following.end())).Build();
+    testing_support::Picture runOn = ReadPicture(*program, Write("c.icns", file));
+    ASSERT_NE(runOn.object, nullptr) << runOn.code;
+    Bytes expectedAlpha(shortMask);
+    expectedAlpha.insert(expectedAlpha.end(), following.begin() + 8, following.begin() + 8 + 156);
+    EXPECT_EQ(runOn.rgba, Rgba(s.argb, &expectedAlpha));
+
+    // A t8mk cut short by the end of the file.
+    const Kind &large = ChannelKinds[3];
+    const Drawing l = Draw(128, 6);
+    const Bytes cut = Writer().Element("it32", Channels(large, l)).Header("t8mk", 16384 + 8)
+                          .Raw(Bytes(l.mask.begin(), l.mask.begin() + 9000)).Build();
+    EXPECT_EQ(ReadPicture(*program, Write("d.icns", cut)).code, LONG(DTERROR_NOT_ENOUGH_DATA));
+}
+
+TEST_F(TrueColourTest, FailuresEndTheLoadWithNothingLeft)
+{
+    const Kind &kind = ChannelKinds[1];
+    const Drawing d = Draw(32, 7);
+    const std::string good = Write("good.icns", Writer().Element("il32", Channels(kind, d)).Element("l8mk", d.mask).Build());
+
+    const std::string invalid = Write("bad.icns", Writer().Element("il32", {0x80, 1, 0x80, 2, 0x80}).Element("l8mk", d.mask).Build());
+    standin::ClearFaults();
+    EXPECT_EQ(ReadPicture(*program, invalid).code, LONG(DTERROR_INVALID_DATA));
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 2u) << "no mask buffer: no mask search";
+
+    standin::ClearFaults();
+    standin::RefuseAttributes(5150);
+    EXPECT_EQ(ReadPicture(*program, good).code, 5150);
+    standin::ClearFaults();
+
+    struct {
+        const char *site;
+        unsigned allocation;
+    } allocations[] = {{"payload", 1}, {"pixels", 2}, {"mask", 3}};
+    for (const auto &a : allocations) {
+        SCOPED_TRACE(a.site);
+        standin::FailAllocation(standin::Allocation::AllocVec, a.allocation);
+        EXPECT_EQ(ReadPicture(*program, good).code, LONG(ERROR_NO_FREE_STORE));
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
+    standin::ClearFaults();
+
+    // Reads: recognition, file header, element header, payload, then the
+    // mask search's header and the mask.
+    standin::FailRead(7, 5151);
+    EXPECT_EQ(ReadPicture(*program, good).code, 5151);
+    // Seeks: recognition, walk, mask search start, then its skip.
+    standin::FailSeek(4, 5152);
+    EXPECT_EQ(ReadPicture(*program, good).code, 5152);
+    const std::string badAfter = Write("e.icns", Writer().Element("il32", Channels(kind, d)).Header("zzzz", 3).Build());
+    EXPECT_EQ(ReadPicture(*program, badAfter).code, LONG(DTERROR_INVALID_DATA)) << "the mask search meets it";
+}
+
+TEST_F(TrueColourTest, JpegKindsLoadThroughTheCodec)
+{
+    for (int side : {256, 512}) {
+        SCOPED_TRACE(side);
+        std::vector<icns::Jp2Component> components(4);
+        for (int k = 0; k < 4; k++) {
+            components[size_t(k)].samples.resize(size_t(side) * side);
+            for (size_t i = 0; i < components[size_t(k)].samples.size(); i++)
+                components[size_t(k)].samples[i] = int32_t((i * (k + 1) / 97) % 256);
+        }
+        const std::string path =
+            Write("jp2.icns", Writer().Element(side == 256 ? "ic08" : "ic09", icns::EncodeJp2(side, side, components)).Build());
+        testing_support::Picture picture = ReadPicture(*program, path);
+        ASSERT_NE(picture.object, nullptr) << picture.code;
+        EXPECT_EQ(picture.header.bmh_Width, side);
+        EXPECT_EQ(picture.header.bmh_Masking, mskHasAlpha);
+        for (size_t i = 0; i < size_t(side) * side; i += 333) {
+            EXPECT_EQ(picture.rgba[4 * i], components[0].samples[i]);
+            EXPECT_EQ(picture.rgba[4 * i + 1], components[1].samples[i]);
+            EXPECT_EQ(picture.rgba[4 * i + 2], components[2].samples[i]);
+            EXPECT_EQ(picture.rgba[4 * i + 3], components[3].samples[i]);
+        }
+    }
+
+    standin::BootOptions noCodec;
+    noCodec.libraryVersions["openjpeg.library"] = 0;
+    Reboot(noCodec);
+    std::vector<icns::Jp2Component> flat(4);
+    for (auto &c : flat)
+        c.samples.assign(256 * 256, 9);
+    const std::string path = Write("nocodec.icns", Writer().Element("ic08", icns::EncodeJp2(256, 256, flat)).Build());
+    EXPECT_EQ(ReadPicture(*program, path).code, LONG(DTERROR_UNKNOWN_COMPRESSION));
+}
+
+// Called directly, for what only the decoder's own arguments can show.
+class TrueColourDecoderTest : public PlatformTest {};
+
+TEST_F(TrueColourDecoderTest, WithoutTheCodecTheObjectAlreadyHasItsSizeAndMode)
+{
+    testing_support::WiredClass wired(*program);
+    IOpenJPEG = nullptr;
+    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()));
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    header->bmh_Width = header->bmh_Height = 256;
+    Bytes payload(100, 0);
+    ElementInfo info{};
+    ClassifyElement(MAKE_ID('i', 'c', '0', '8'), &info);
+    info.ei_DataLength = ULONG(payload.size());
+    info.ei_Data = payload.data();
+    EXPECT_EQ(DecodeTrueColourIcon(&wired.cl, o, BNULL, header, &info), DTERROR_UNKNOWN_COMPRESSION);
+    EXPECT_EQ(info.ei_Data, payload.data()) << "the payload stays with the driver";
+    IPTR width = 0, height = 0;
+    program->IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &width, DTA_NominalVert, &height, TAG_DONE);
+    EXPECT_EQ(width, 256u);
+    EXPECT_EQ(height, 256u);
+    EXPECT_EQ(standin::PictureStateOf(o).sourceMode, PMODE_V43);
+    EXPECT_EQ(standin::PictureStateOf(o).pixelWrites, 0u);
+    program->IIntuition->DisposeObject(o);
+}
+
+TEST_F(TrueColourDecoderTest, AHeaderWithASideBelow256TakesTheChannelPath)
+{
+    testing_support::WiredClass wired(*program);
+    const Bytes plane = {0xFF, 0x20, 0xFF, 0x20};  // red for 260 of the 32768 pixels, then the end
+    const std::string path = Write("y.icns", Writer().Build());
+    BPTR fh = program->IDOS->Open(path.c_str(), MODE_OLDFILE);
+    Object *o = wired.NewPicture(path);
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    header->bmh_Width = 256;
+    header->bmh_Height = 128;
+    Bytes payload = plane;
+    ElementInfo info{};
+    ClassifyElement(MAKE_ID('i', 'c', '0', '8'), &info);
+    info.ei_DataLength = ULONG(payload.size());
+    info.ei_Data = static_cast<UBYTE *>(program->IExec->AllocVec(info.ei_DataLength, MEMF_ANY));
+    std::copy(payload.begin(), payload.end(), info.ei_Data);
+    EXPECT_EQ(DecodeTrueColourIcon(&wired.cl, o, fh, header, &info), 0u);
+    EXPECT_EQ(info.ei_Data, nullptr) << "the channel path frees the payload";
+    std::vector<uint8_t> rgba = testing_support::ReadRgba(*program, o, *header);
+    EXPECT_EQ(rgba[0], 0x20);
+    EXPECT_EQ(rgba[1], 0) << "pixels the stream never reaches are black";
+    EXPECT_EQ(rgba[3], 0xFF);
+    EXPECT_EQ(rgba[4 * 300], 0);
+    program->IIntuition->DisposeObject(o);
+    program->IDOS->Close(fh);
+}
+
+}  // namespace
