@@ -1,0 +1,268 @@
+// The emblem command, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <spng.h>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/json.h"
+#include "tests/support/platform_test.h"
+
+extern char **environ;
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::TempDir;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EmblemCommandTest : public ::testing::Test {
+protected:
+    // Runs the command with its working directory in the test's folder.
+    Outcome Emblem(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), EMBLEM_COMMAND);
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = dir.Path(".stdout"), err = dir.Path(".stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.Path("").c_str());
+        pid_t pid;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    }
+
+    struct Png {
+        uint32_t width = 0, height = 0;
+        Bytes rgba;
+    };
+
+    Png ReadPng(const std::string &name)
+    {
+        Png png;
+        const std::string bytes = ReadFile(dir.Path(name));
+        spng_ctx *ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+        spng_ihdr ihdr;
+        size_t size = 0;
+        if (spng_get_ihdr(ctx, &ihdr) == 0 && ihdr.bit_depth == 8 && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
+            spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+            png.width = ihdr.width;
+            png.height = ihdr.height;
+            png.rgba.resize(size);
+            if (spng_decode_image(ctx, png.rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+                png.rgba.clear();
+        }
+        spng_ctx_free(ctx);
+        return png;
+    }
+
+    TempDir dir;
+};
+
+Bytes Truncated(Bytes file, size_t keep)
+{
+    file.resize(keep);
+    return file;
+}
+
+TEST_F(EmblemCommandTest, InfoJson)
+{
+    const Bytes good = Writer().Element("ics#", Bytes(64, 0)).Element("icl8", Bytes(100, 0)).Element("il32", Bytes{0x80, 1, 0x80, 2, 0x80, 3}).Build();
+    dir.Write("good.icns", good);
+    dir.Write("short.icns", Truncated(good, 5));
+    dir.Write("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    Outcome run = Emblem({"info", "--json", "good.icns", "short.icns", "notes.txt"});
+    EXPECT_EQ(run.status, 1);
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<json::Value> files;
+    while (std::getline(lines, line))
+        files.push_back(json::Parse(line));
+    ASSERT_EQ(files.size(), 3u);
+
+    const json::Value &first = files[0];
+    EXPECT_EQ(first["file"].text, "good.icns");
+    EXPECT_EQ(first["pictures"].number, 3);
+    EXPECT_TRUE(first["error"].IsNull());
+    ASSERT_EQ(first["items"].items.size(), 3u);
+    const json::Value &mono = first["items"][0];
+    EXPECT_EQ(mono["picture"].number, 0);
+    EXPECT_TRUE(mono["error"].IsNull());
+    EXPECT_EQ(mono["width"].number, 16);
+    EXPECT_EQ(mono["height"].number, 16);
+    EXPECT_EQ(mono["depth"].number, 1);
+    EXPECT_EQ(mono["masking"].number, 1);
+    EXPECT_EQ(mono["colors"].number, 2);
+    EXPECT_EQ(mono["name"].text, "good.icns");
+    EXPECT_EQ(first["items"][1]["error"]["code"].number, 2008);
+    EXPECT_EQ(first["items"][1]["error"]["message"].text, "Invalid data");
+    EXPECT_EQ(first["items"][2]["depth"].number, 32);
+    EXPECT_EQ(first["items"][2]["masking"].number, 4);
+    EXPECT_EQ(first["items"][2]["colors"].number, 0);
+
+    EXPECT_TRUE(files[1]["pictures"].IsNull());
+    EXPECT_EQ(files[1]["error"]["code"].number, 2007);
+    EXPECT_EQ(files[1]["error"]["message"].text, "Not enough data");
+    EXPECT_TRUE(files[1]["items"].items.empty());
+    EXPECT_EQ(files[2]["error"]["code"].number, 212);
+    EXPECT_EQ(files[2]["error"]["message"].text, "object is not of required type");
+}
+
+TEST_F(EmblemCommandTest, ConvertsEveryClassicKindToItsPixels)
+{
+    std::vector<const classic::Kind *> kinds;
+    for (const classic::Kind &k : classic::MonoKinds)
+        kinds.push_back(&k);
+    for (const classic::Kind &k : classic::IndexedKinds)
+        kinds.push_back(&k);
+    for (const classic::Kind *kind : kinds) {
+        SCOPED_TRACE(kind->type);
+        const classic::Drawing d = classic::Draw(*kind, 11);
+        Writer writer;
+        writer.Element(kind->type, classic::Payload(*kind, d));
+        if (kind->bits != 1)
+            writer.Element(kind->partner, classic::PartnerPayload(*kind, d));
+        dir.Write("kind.icns", writer.Build());
+        Outcome run = Emblem({"convert", "kind.icns"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Png png = ReadPng("kind-0.png");
+        EXPECT_EQ(png.width, uint32_t(kind->width));
+        EXPECT_EQ(png.height, uint32_t(kind->height));
+        EXPECT_EQ(png.rgba, classic::ExpectedRgba(*kind, d, true));
+    }
+}
+
+TEST_F(EmblemCommandTest, ConvertsTrueColourKindsToTheirPixels)
+{
+    std::mt19937 random(3);
+    struct {
+        const char *type, *mask;
+        int side;
+    } kinds[] = {{"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128}, {"ic08", nullptr, 256}, {"ic09", nullptr, 512}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        const size_t n = size_t(kind.side) * kind.side;
+        Bytes argb(n * 4), mask(n), expected;
+        for (size_t i = 0; i < n; i++) {
+            argb[4 * i] = kind.mask ? 0xFF : uint8_t(random());
+            for (int c = 1; c < 4; c++)
+                argb[4 * i + size_t(c)] = uint8_t(random() % 8 * 32);
+            mask[i] = uint8_t(random());
+            expected.insert(expected.end(), {argb[4 * i + 1], argb[4 * i + 2], argb[4 * i + 3], kind.mask ? mask[i] : argb[4 * i]});
+        }
+        Writer writer;
+        if (kind.mask) {
+            writer.Element(kind.type, icns::EncodeChannels(argb, kind.side == 128)).Element(kind.mask, mask);
+        } else {
+            std::vector<icns::Jp2Component> components(4);
+            const int byteOf[4] = {1, 2, 3, 0};
+            for (int k = 0; k < 4; k++)
+                for (size_t i = 0; i < n; i++)
+                    components[size_t(k)].samples.push_back(argb[4 * i + size_t(byteOf[k])]);
+            writer.Element(kind.type, icns::EncodeJp2(kind.side, kind.side, components));
+        }
+        dir.Write("tc.icns", writer.Build());
+        Outcome run = Emblem({"convert", "-o", "picture.png", "tc.icns"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadPng("picture.png").rgba, expected);
+    }
+}
+
+TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
+{
+    const Bytes good = Writer().Element("ics#", Bytes(64, 0xF0)).Element("icm#", Bytes(47, 0)).Build();
+    dir.Write("icon.icns", good);
+    dir.Write("old.png", Bytes{'o', 'l', 'd'});
+    Outcome run = Emblem({"convert", "-p", "1", "-o", "old.png", "icon.icns"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
+    EXPECT_EQ(ReadFile(dir.Path("old.png")), "old");
+    EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err, "emblem: icon.icns: picture 7: Data not available (error 2009)\n");
+    EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: picture 0: object not found (error 205)\n");
+
+    // The rest is still done.
+    dir.Write("other.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
+    Outcome mixed = Emblem({"convert", "--all", "-o", "all", "icon.icns", "other.icns"});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
+    EXPECT_EQ(ReadPng("all/icon-0.png").width, 16u);
+    EXPECT_EQ(ReadPng("all/other-0.png").width, 16u);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("all/icon-1.png")));
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path("all")))
+        EXPECT_EQ(entry.path().extension(), ".png") << "no temporary file is left";
+}
+
+TEST_F(EmblemCommandTest, UsageErrorsExitWithTwo)
+{
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate"}, {"info"}, {"convert"}, {"convert", "-p"}, {"convert", "-p", "4294967296", "a.icns"},
+             {"convert", "-p", "-1", "a.icns"}, {"convert", "--all", "-p", "1", "a.icns"}, {"convert", "-j", "0", "a.icns"},
+             {"convert", "-o", "x.png", "a.icns", "b.icns"}, {"info", "--bogus", "a.icns"}}) {
+        Outcome run = Emblem(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: emblem"), std::string::npos);
+    }
+    EXPECT_EQ(Emblem({"--help"}).status, 0);
+    Outcome version = Emblem({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "emblem.datatype 52.3 (26.7.2008)\n");
+}
+
+TEST_F(EmblemCommandTest, JobsDoNotChangeTheOutput)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 50; i++) {
+        const classic::Kind &kind = classic::IndexedKinds[size_t(i) % 8];
+        const classic::Drawing d = classic::Draw(kind, unsigned(i));
+        Writer writer;
+        writer.Element(kind.type, classic::Payload(kind, d)).Element(kind.partner, classic::PartnerPayload(kind, d));
+        if (i % 7 == 3)
+            writer.Element("ics8", Bytes(5, 0));  // a bad picture now and then
+        files.push_back("f" + std::to_string(i) + ".icns");
+        dir.Write(files.back(), writer.Build());
+    }
+    std::vector<std::string> one = {"convert", "--all", "-j", "1", "-o", "one"}, eight = {"convert", "--all", "-j", "8", "-o", "eight"};
+    one.insert(one.end(), files.begin(), files.end());
+    eight.insert(eight.end(), files.begin(), files.end());
+    Outcome a = Emblem(one), b = Emblem(eight);
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(a.err, b.err);
+    size_t compared = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path("one"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(ReadFile(entry.path().string()), ReadFile(dir.Path("eight/" + name))) << name;
+        compared++;
+    }
+    EXPECT_EQ(compared, 50u + 50u);  // the picture and its partner, each a picture
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The platform as the emblem command uses it: booted once, the class
+// library opened, and pictures made with the class as any program that
+// names its class makes them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/program.h"
+
+namespace emblem {
+
+struct Error {
+    LONG code;
+    std::string message;
+};
+
+struct PictureInfo {
+    ULONG width, height, depth, masking, colors;
+    std::string name;
+};
+
+// One picture of a file, loaded; the object is disposed of with the loader.
+class LoadedPicture {
+public:
+    LoadedPicture(standin::ProgramInterfaces &program, Object *object);
+    ~LoadedPicture();
+    LoadedPicture(const LoadedPicture &) = delete;
+    LoadedPicture &operator=(const LoadedPicture &) = delete;
+
+    PictureInfo Info() const;
+    // 8-bit RGBA, rows top to bottom.
+    std::vector<uint8_t> ReadRgba() const;
+
+private:
+    standin::ProgramInterfaces &program_;
+    Object *object_;
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Empty when the platform or the library could not be started; then
+    // StartError says why.
+    bool ok() const { return cl_ != nullptr; }
+    const std::string &StartError() const { return startError_; }
+    std::string LibraryVersion() const;
+
+    // Loads picture index of the file; with count, also asks for the number
+    // of pictures, which is set when the class stored one.
+    std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error);
+    std::string Message(LONG code, const std::string &path) const;
+
+private:
+    std::unique_ptr<standin::ProgramInterfaces> program_;
+    Library *library_ = nullptr;
+    Class *cl_ = nullptr;
+    std::string startError_;
+};
+
+}  // namespace emblem
