@@ -1,0 +1,110 @@
+// Damaged files and failing allocations, byte by byte: every load ends with
+// a code of the error table, and nothing is left alive.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "tests/support/picture_reader.h"
+#include "tests/support/platform_test.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::CountLive;
+using testing_support::NothingAlive;
+using testing_support::PlatformTest;
+
+const std::set<LONG> ErrorTable = {0, 103, 116, 212, 236, 2000, 2006, 2007, 2008, 2009};
+
+Bytes ClassicFile()
+{
+    std::mt19937 random(1);
+    Bytes indexes(256), argb(256 * 4);
+    for (auto &b : indexes)
+        b = uint8_t(random() % 16);
+    for (size_t i = 0; i < argb.size(); i++)
+        argb[i] = uint8_t(i % 4 == 0 ? 0xFF : random() % 4 * 50);
+    return Writer()
+        .Element("ics#", Bytes(64, 0x3C))
+        .Element("ics4", icns::PackNibbles(indexes))
+        .Element("is32", icns::EncodeChannels(argb, false))
+        .Element("s8mk", Bytes(256, 0x80))
+        .Element("it32", icns::EncodeChannels(Bytes(128 * 128 * 4, 0x40), true))
+        .Build();
+}
+
+Bytes JpegFile()
+{
+    std::vector<icns::Jp2Component> components(4);
+    for (int k = 0; k < 4; k++)
+        for (int i = 0; i < 256 * 256; i++)
+            components[size_t(k)].samples.push_back((i / 256 + k * 40) % 256);
+    return Writer().Element("ic08", icns::EncodeJp2(256, 256, components)).Build();
+}
+
+class MutationTest : public PlatformTest {
+protected:
+    // Loads every picture the file may hold, and one past them.
+    void LoadAll(const Bytes &file, const std::string &what)
+    {
+        const std::string path = Write("m.icns", file);
+        for (ULONG index = 0; index < 6; index++) {
+            testing_support::Picture picture = testing_support::ReadPicture(*program, path, index);
+            ASSERT_TRUE(ErrorTable.count(picture.code)) << what << ": picture " << index << " gave " << picture.code;
+            ASSERT_EQ(CountLive(), NothingAlive) << what << ": picture " << index;
+        }
+    }
+};
+
+TEST_F(MutationTest, EveryByteFlippedAndEveryLengthCut)
+{
+    const Bytes file = ClassicFile();
+    for (size_t at = 0; at < file.size(); at++) {
+        Bytes flipped = file;
+        flipped[at] ^= 0xFF;
+        LoadAll(flipped, "byte " + std::to_string(at) + " flipped");
+        LoadAll(Bytes(file.begin(), file.begin() + long(at)), "cut to " + std::to_string(at));
+    }
+}
+
+TEST_F(MutationTest, DamagedJpegPayloads)
+{
+    const Bytes file = JpegFile();
+    std::mt19937 random(2);
+    for (int round = 0; round < 150; round++) {
+        Bytes damaged = file;
+        const size_t at = 16 + random() % (file.size() - 16);
+        damaged[at] ^= uint8_t(1 + random() % 255);
+        LoadAll(damaged, "byte " + std::to_string(at) + " changed");
+    }
+    for (size_t keep = 16; keep < file.size(); keep += file.size() / 40)
+        LoadAll(Bytes(file.begin(), file.begin() + long(keep)), "cut to " + std::to_string(keep));
+}
+
+TEST_F(MutationTest, EveryAllocationFailedInTurn)
+{
+    using standin::Allocation;
+    const std::string classic = Write("classic.icns", ClassicFile());
+    const std::string jpeg = Write("jpeg.icns", JpegFile());
+    for (Allocation kind : {Allocation::AllocVec, Allocation::AllocBitMap, Allocation::AllocRaster, Allocation::NewObject,
+                            Allocation::Decompressor, Allocation::Stream}) {
+        for (const std::string &path : {classic, jpeg}) {
+            for (ULONG index = 0; index < 4; index++) {
+                for (unsigned k = 1;; k++) {
+                    standin::ClearFaults();
+                    standin::FailAllocation(kind, k);
+                    testing_support::Picture picture = testing_support::ReadPicture(*program, path, index);
+                    ASSERT_TRUE(ErrorTable.count(picture.code)) << picture.code;
+                    ASSERT_EQ(CountLive(), NothingAlive);
+                    if (standin::AllocationsMade(kind) < k)
+                        break;  // the load made fewer allocations than that: all have failed once
+                    EXPECT_EQ(picture.object, nullptr) << "allocation " << k << " failed unnoticed";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
