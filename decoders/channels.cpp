@@ -9,6 +9,33 @@
 // starts at the first byte not consumed.
 #include "decoders/decoders.h"
 
+// Every fourth byte: the planes go straight into their places in the pixels.
+static inline UBYTE *FillStrided(UBYTE *out, UBYTE value, LONG n)
+{
+    for (; n >= 4; n -= 4, out += 16) {
+        out[0] = value;
+        out[4] = value;
+        out[8] = value;
+        out[12] = value;
+    }
+    for (; n > 0; n--, out += 4)
+        *out = value;
+    return out;
+}
+
+static inline UBYTE *CopyStrided(UBYTE *out, const UBYTE *in, LONG n)
+{
+    for (; n >= 4; n -= 4, out += 16, in += 4) {
+        out[0] = in[0];
+        out[4] = in[1];
+        out[8] = in[2];
+        out[12] = in[3];
+    }
+    for (; n > 0; n--, out += 4)
+        *out = *in++;
+    return out;
+}
+
 ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount)
 {
     const UBYTE *in = payload;
@@ -36,8 +63,7 @@ ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LO
                 if (n > budget)
                     n = budget;
                 budget -= n;
-                for (; n > 0; n--, out += 4)
-                    *out = value;
+                out = FillStrided(out, value, n);
             } else {
                 in++;
                 remaining--;
@@ -48,8 +74,8 @@ ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LO
                     n = remaining;
                 budget -= n;
                 remaining -= n;
-                for (; n > 0; n--, out += 4)
-                    *out = *in++;
+                out = CopyStrided(out, in, n);
+                in += n;
             }
         }
     }

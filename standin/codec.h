@@ -10,6 +10,10 @@ namespace standin {
 
 Interface *MakeOpenJpegInterface(Library *base, ULONG version);
 
+// For benchmarks: how many threads a decompressor uses; 0 restores the
+// library's own choice.
+void SetDecoderThreads(int threads);
+
 // The codec itself, in terms that need no codec header.
 namespace codec {
 void *CreateDecompressor();

@@ -1,6 +1,7 @@
 // The codec library's interface: each decompressor, stream and image is
 // counted, and making a decompressor or a stream can be made to fail.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -21,9 +22,13 @@ struct Stream {
     LONG length;
 };
 
+std::atomic<int> chosenThreads{0};
+
 // Bounded: on icon-sized payloads more threads than this only cost time.
 int DecoderThreads()
 {
+    if (int chosen = chosenThreads.load())
+        return chosen;
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, 4);
 }
@@ -125,6 +130,11 @@ void ImageDestroy(OpenJPEGIFace *, opj_image_t *image)
 }
 
 }  // namespace
+
+void SetDecoderThreads(int threads)
+{
+    chosenThreads = threads;
+}
 
 Interface *MakeOpenJpegInterface(Library *base, ULONG version)
 {

@@ -1,0 +1,102 @@
+// The whole load of each 32-bit kind through the class, beside the time of
+// UnpackChannels alone on the same payloads: what the container walk, the
+// mask search and the superclass copy add.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "bench/pictures.h"
+#include "decoders/decoders.h"
+#include "standin/codec.h"
+#include "standin/platform.h"
+#include "standin/program.h"
+
+namespace {
+
+struct Kind {
+    const char *type, *mask;
+    int side;
+};
+const Kind Kinds[] = {{"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128},
+                      {"ic08", nullptr, 256}, {"ic09", nullptr, 512}};
+
+icns::Bytes Jp2Of(const icns::Bytes &argb, int side)
+{
+    std::vector<icns::Jp2Component> components(4);
+    const int byteOf[4] = {1, 2, 3, 0};
+    for (int k = 0; k < 4; k++)
+        for (size_t i = 0; i < argb.size() / 4; i++)
+            components[size_t(k)].samples.push_back(argb[4 * i + size_t(byteOf[k])]);
+    return icns::EncodeJp2(side, side, components);
+}
+
+double MicrosecondsSince(std::chrono::steady_clock::time_point start, int64_t count)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(count);
+}
+
+void BM_LoadThroughClass(benchmark::State &state)
+{
+    const Kind &kind = Kinds[state.range(0)];
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("emblem-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> paths;
+    std::vector<icns::Bytes> payloads;
+    for (int i = 0; i < bench::Rotation; i++) {
+        const icns::Bytes argb = bench::Draw(kind.side, bench::Style::Photo, unsigned(i));
+        icns::Writer writer;
+        writer.Element("ics#", icns::Bytes(64, 0));
+        if (kind.mask) {
+            payloads.push_back(icns::EncodeChannels(argb, kind.side == 128));
+            writer.Element(kind.type, payloads.back()).Element(kind.mask, icns::Bytes(size_t(kind.side) * kind.side, 0x80));
+        } else {
+            writer.Element(kind.type, Jp2Of(argb, kind.side));
+        }
+        const icns::Bytes file = writer.Build();
+        paths.push_back((dir / ("b" + std::to_string(i) + ".icns")).string());
+        FILE *out = std::fopen(paths.back().c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+
+    standin::Boot();
+    {
+        standin::ProgramInterfaces program;
+        // Held open, so that each load is a load and not a library start.
+        Library *library = program.IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+        size_t next = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            Object *o = program.IDataTypes->NewDTObject(paths[next++ % paths.size()].c_str(), PDTA_WhichPicture, 1, TAG_DONE);
+            if (!o) {
+                state.SkipWithError("the load failed");
+                break;
+            }
+            program.IDataTypes->DisposeDTObject(o);
+        }
+        const double loadUs = MicrosecondsSince(start, int64_t(state.iterations()));
+        state.counters["load_us"] = loadUs;
+        if (kind.mask) {
+            std::vector<UBYTE> pixels(size_t(kind.side) * kind.side * 4);
+            const int rounds = 2000;
+            const auto unpackStart = std::chrono::steady_clock::now();
+            for (int r = 0; r < rounds; r++) {
+                const icns::Bytes &payload = payloads[size_t(r) % payloads.size()];
+                benchmark::DoNotOptimize(UnpackChannels(payload.data(), LONG(payload.size()), pixels.data(), kind.side * kind.side));
+            }
+            const double unpackUs = MicrosecondsSince(unpackStart, rounds);
+            state.counters["unpack_us"] = unpackUs;
+            state.counters["unpack_share"] = unpackUs / loadUs;
+        }
+        program.IExec->CloseLibrary(library);
+    }
+    standin::Shutdown();
+    std::filesystem::remove_all(dir);
+    state.SetLabel(kind.type);
+}
+
+BENCHMARK(BM_LoadThroughClass)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
