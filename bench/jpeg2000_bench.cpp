@@ -22,13 +22,7 @@ void BM_DecodeJpeg2000(benchmark::State &state)
     const int threads = state.range(1) ? int(state.range(1)) : int(std::thread::hardware_concurrency());
     std::vector<icns::Bytes> payloads;
     for (int i = 0; i < 4; i++) {
-        const icns::Bytes argb = bench::Draw(side, bench::Style::Photo, unsigned(i));
-        std::vector<icns::Jp2Component> components(4);
-        const int byteOf[4] = {1, 2, 3, 0};
-        for (int k = 0; k < 4; k++)
-            for (size_t p = 0; p < argb.size() / 4; p++)
-                components[size_t(k)].samples.push_back(argb[4 * p + size_t(byteOf[k])]);
-        payloads.push_back(icns::EncodeJp2(side, side, components));
+        payloads.push_back(icns::EncodeJp2FromArgb(side, side, bench::Draw(side, bench::Style::Photo, unsigned(i))));
     }
 
     standin::Boot();

@@ -22,16 +22,6 @@ struct Kind {
 const Kind Kinds[] = {{"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128},
                       {"ic08", nullptr, 256}, {"ic09", nullptr, 512}};
 
-icns::Bytes Jp2Of(const icns::Bytes &argb, int side)
-{
-    std::vector<icns::Jp2Component> components(4);
-    const int byteOf[4] = {1, 2, 3, 0};
-    for (int k = 0; k < 4; k++)
-        for (size_t i = 0; i < argb.size() / 4; i++)
-            components[size_t(k)].samples.push_back(argb[4 * i + size_t(byteOf[k])]);
-    return icns::EncodeJp2(side, side, components);
-}
-
 double MicrosecondsSince(std::chrono::steady_clock::time_point start, int64_t count)
 {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(count);
@@ -52,7 +42,7 @@ void BM_LoadThroughClass(benchmark::State &state)
             payloads.push_back(icns::EncodeChannels(argb, kind.side == 128));
             writer.Element(kind.type, payloads.back()).Element(kind.mask, icns::Bytes(size_t(kind.side) * kind.side, 0x80));
         } else {
-            writer.Element(kind.type, Jp2Of(argb, kind.side));
+            writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
         }
         const icns::Bytes file = writer.Build();
         paths.push_back((dir / ("b" + std::to_string(i) + ".icns")).string());

@@ -119,13 +119,7 @@ Bytes Mask(int side)
 
 Bytes Jpeg2000(int side)
 {
-    const Bytes argb = Argb(side);
-    std::vector<icns::Jp2Component> components(4);
-    const int byteOf[4] = {1, 2, 3, 0};
-    for (int k = 0; k < 4; k++)
-        for (size_t i = 0; i < argb.size() / 4; i++)
-            components[size_t(k)].samples.push_back(argb[4 * i + size_t(byteOf[k])]);
-    return icns::EncodeJp2(side, side, components);
+    return icns::EncodeJp2FromArgb(side, side, Argb(side));
 }
 
 }  // namespace

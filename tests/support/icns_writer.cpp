@@ -214,6 +214,16 @@ Bytes EncodeJp2(int width, int height, const std::vector<Jp2Component> &componen
     return sink.bytes;
 }
 
+Bytes EncodeJp2FromArgb(int width, int height, const Bytes &argb)
+{
+    std::vector<Jp2Component> components(4);
+    const size_t byteOf[4] = {1, 2, 3, 0};
+    for (size_t k = 0; k < 4; k++)
+        for (size_t i = 0; i < argb.size() / 4; i++)
+            components[k].samples.push_back(argb[4 * i + byteOf[k]]);
+    return EncodeJp2(width, height, components);
+}
+
 static uint32_t BigEndianAt(const Bytes &bytes, size_t at)
 {
     return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];

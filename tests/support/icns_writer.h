@@ -48,6 +48,9 @@ struct Jp2Component {
 // A JP2 file made by OpenJPEG's encoder.
 Bytes EncodeJp2(int width, int height, const std::vector<Jp2Component> &components);
 
+// A JP2 file of four 8-bit components, red, green, blue and alpha, from
+// packed ARGB pixels.
+Bytes EncodeJp2FromArgb(int width, int height, const Bytes &argb);
 // The same file claiming another size, in its image header box and in the
 // codestream's SIZ marker (as one tile).
 Bytes ClaimJp2Size(Bytes jp2, uint32_t width, uint32_t height);

@@ -182,12 +182,7 @@ TEST_F(EmblemCommandTest, ConvertsTrueColourKindsToTheirPixels)
         if (kind.mask) {
             writer.Element(kind.type, icns::EncodeChannels(argb, kind.side == 128)).Element(kind.mask, mask);
         } else {
-            std::vector<icns::Jp2Component> components(4);
-            const int byteOf[4] = {1, 2, 3, 0};
-            for (int k = 0; k < 4; k++)
-                for (size_t i = 0; i < n; i++)
-                    components[size_t(k)].samples.push_back(argb[4 * i + size_t(byteOf[k])]);
-            writer.Element(kind.type, icns::EncodeJp2(kind.side, kind.side, components));
+            writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
         }
         dir.Write("tc.icns", writer.Build());
         Outcome run = Emblem({"convert", "-o", "picture.png", "tc.icns"});
