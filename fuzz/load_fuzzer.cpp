@@ -1,0 +1,90 @@
+// libFuzzer target: any bytes as an icns file, every picture index up to a
+// few, through the class as a program loads it. Nothing may stay alive.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "standin/faults.h"
+#include "standin/platform.h"
+#include "standin/program.h"
+
+namespace {
+
+struct Platform {
+    Platform()
+    {
+        standin::Boot();
+        program = new standin::ProgramInterfaces;
+        library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+        auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
+        cl = main->ObtainEngine();
+        program->IExec->DropInterface(main);
+        char name[] = "/tmp/emblem-fuzz-XXXXXX";
+        const int fd = mkstemp(name);
+        close(fd);
+        path = name;
+    }
+    standin::ProgramInterfaces *program;
+    Library *library;
+    Class *cl;
+    std::string path;
+};
+
+void Check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "load_fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+Platform *running = nullptr;
+
+}  // namespace
+
+// Booted once, before the inputs, so that it counts as no input's leak.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    running = new Platform;
+    std::atexit([] {
+        running->program->IExec->CloseLibrary(running->library);
+        delete running->program;
+        standin::Shutdown();
+        unlink(running->path.c_str());
+        delete running;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Platform &platform = *running;
+    FILE *file = std::fopen(platform.path.c_str(), "wb");
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    for (ULONG index = 0; index < 4; index++) {
+        ULONG count = 0;
+        Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
+                                                             DTST_FILE, PDTA_WhichPicture, index, PDTA_GetNumPictures, &count, TAG_DONE);
+        if (o) {
+            pdtBlitPixelArray read = {PDTM_READPIXELARRAY, nullptr, PBPAFMT_RGBA, 0, 0, 0, 0, 0};
+            BitMapHeader *header = nullptr;
+            platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+            std::basic_string<uint8_t> rgba(size_t(header->bmh_Width) * header->bmh_Height * 4, 0);
+            read.pbpa_PixelData = rgba.data();
+            read.pbpa_PixelArrayMod = ULONG(header->bmh_Width) * 4;
+            read.pbpa_Width = header->bmh_Width;
+            read.pbpa_Height = header->bmh_Height;
+            Check(platform.program->IIntuition->IDoMethod(o, &read) != 0, "a loaded picture gives no pixels back");
+            platform.program->IIntuition->DisposeObject(o);
+        }
+        Check(standin::LiveCount(standin::Resource::Block) == 0, "a block was left alive");
+        Check(standin::LiveCount(standin::Resource::BitMap) == 0, "a bitmap was left alive");
+        Check(standin::LiveCount(standin::Resource::Raster) == 0, "a raster was left alive");
+        Check(standin::LiveCount(standin::Resource::Object) == 0, "an object was left alive");
+        Check(standin::LiveCount(standin::Resource::File) == 0, "a file was left open");
+        Check(standin::LiveCount(standin::Resource::CodecObject) == 0, "a codec object was left alive");
+    }
+    return 0;
+}
