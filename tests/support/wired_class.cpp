@@ -17,8 +17,6 @@ WiredClass::WiredClass(standin::ProgramInterfaces &p) : program(p)
     cl.cl_UserData = reinterpret_cast<IPTR>(&base);
 }
 
-WiredClass::~WiredClass() = default;
-
 Object *WiredClass::NewPicture(const std::string &path)
 {
     return program.IIntuition->NewObject(nullptr, "picture.datatype", DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE,

@@ -9,7 +9,6 @@ namespace testing_support {
 
 struct WiredClass {
     explicit WiredClass(standin::ProgramInterfaces &program);
-    ~WiredClass();
 
     // A picture object over the named file, made as a program that names
     // its class makes one.
