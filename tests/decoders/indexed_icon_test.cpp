@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "decoders/decoders.h"
 #include "tests/decoders/classic_icon_fixtures.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
+#include "tests/support/wired_class.h"
 
 namespace {
 
@@ -117,6 +119,36 @@ TEST_F(IndexedIconTest, Failures)
     ASSERT_NE(unmasked.object, nullptr);
     EXPECT_EQ(unmasked.header.bmh_Masking, mskNone);
     EXPECT_EQ(CountLive(), NothingAlive);
+}
+
+}  // namespace
+
+namespace {
+
+class IndexedDecoderTest : public testing_support::PlatformTest {};
+
+// Called directly, so that the object can be looked at after a refusal.
+TEST_F(IndexedDecoderTest, AWrongLengthIsRefusedBeforeAnythingIsSet)
+{
+    testing_support::WiredClass wired(*program);
+    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()));
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    header->bmh_Width = header->bmh_Height = 32;
+    Bytes payload(1023, 0);
+    ElementInfo info{};
+    ClassifyElement(MAKE_ID('i', 'c', 'l', '8'), &info);
+    info.ei_DataLength = ULONG(payload.size());
+    info.ei_Data = payload.data();
+    EXPECT_EQ(DecodeIndexedIcon(&wired.cl, o, BNULL, header, &info), DTERROR_INVALID_DATA);
+    EXPECT_EQ(info.ei_Data, payload.data()) << "the payload stays with the driver";
+    const standin::PictureState state = standin::PictureStateOf(o);
+    EXPECT_EQ(state.sourceMode, PMODE_V42);
+    EXPECT_EQ(state.numColors, 0u);
+    IPTR width = 7;
+    program->IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &width, TAG_DONE);
+    EXPECT_EQ(width, 0u);
+    program->IIntuition->DisposeObject(o);
 }
 
 }  // namespace
