@@ -87,6 +87,10 @@ struct Resident {
 
 HOST_PACKED_END
 
+#if defined(__amigaos4__)
+static_assert(sizeof(Library) == 34 && sizeof(Resident) == 26, "the platform's record sizes");
+#endif
+
 struct ExecIFace;
 typedef Library *(*LibraryInitFunc)(Library *base, BPTR segList, ExecIFace *exec);
 
