@@ -1,0 +1,106 @@
+// The stand-in's own services where the system relies on a detail of them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "standin/services.h"
+#include "tests/support/platform_test.h"
+
+namespace {
+
+using testing_support::PlatformTest;
+
+class ServicesTest : public PlatformTest {};
+
+TEST_F(ServicesTest, FilePartPointsIntoTheSameString)
+{
+    struct {
+        const char *path, *part;
+    } cases[] = {{"Work:Icons/sub/icon.icns", "icon.icns"}, {"Work:icon", "icon"}, {"icon", "icon"}, {"dir/", ""},
+                 {"vol:", ""}, {"", ""}, {"/tmp/a.icns", "a.icns"}};
+    for (const auto &c : cases) {
+        STRPTR part = program->IDOS->FilePart(c.path);
+        EXPECT_STREQ(part, c.part);
+        EXPECT_TRUE(part >= c.path && part <= c.path + std::strlen(c.path));
+    }
+}
+
+TEST_F(ServicesTest, TagListsFollowMoreIgnoreAndSkip)
+{
+    TagItem tail[] = {{DTA_Name, 3}, {TAG_DONE, 0}};
+    TagItem list[] = {{TAG_IGNORE, 0}, {TAG_SKIP, 1}, {DTA_Name, 1}, {DTA_Handle, 2}, {TAG_MORE, TagValue(tail)}};
+    EXPECT_EQ(program->IUtility->GetTagData(DTA_Handle, 9, list), 2u);
+    EXPECT_EQ(program->IUtility->GetTagData(DTA_Name, 9, list), 3u) << "the skipped item is not seen";
+    EXPECT_EQ(program->IUtility->GetTagData(DTA_ObjName, 9, list), 9u);
+    EXPECT_EQ(program->IUtility->GetTagData(DTA_Name, 9, nullptr), 9u);
+}
+
+TEST_F(ServicesTest, MemoryIsFinite)
+{
+    standin::BootOptions small;
+    small.memorySize = 1000;
+    Reboot(small);
+    APTR a = program->IExec->AllocVec(600, MEMF_ANY);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(program->IExec->AllocVec(401, MEMF_ANY), nullptr);
+    APTR b = program->IExec->AllocVec(400, MEMF_CLEAR);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(static_cast<UBYTE *>(b)[399], 0);
+    program->IExec->FreeVec(a);
+    program->IExec->FreeVec(b);
+    program->IExec->FreeVec(nullptr);
+}
+
+TEST_F(ServicesTest, BitMapRowsArePaddedToSixteenBytes)
+{
+    for (ULONG width : {1u, 16u, 32u, 48u, 128u, 129u}) {
+        BitMap *bitmap = program->IGraphics->AllocBitMap(width, 3, 1, 0, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->BytesPerRow % 16, 0);
+        EXPECT_GE(bitmap->BytesPerRow, (width + 7) / 8);
+        if (width <= 48)  // the one-bit icon sizes: rows longer than the picture's, so that forgetting it shows
+            EXPECT_GT(bitmap->BytesPerRow, (width + 7) / 8);
+        program->IGraphics->FreeBitMap(bitmap);
+    }
+    program->IGraphics->FreeBitMap(nullptr);
+}
+
+TEST_F(ServicesTest, SeeksPastTheEndSucceedAndTheNextReadGivesNothing)
+{
+    const std::string path = Write("f", icns::Bytes(10, 1));
+    BPTR fh = program->IDOS->Open(path.c_str(), MODE_OLDFILE);
+    UBYTE buffer[4];
+    EXPECT_NE(program->IDOS->ChangeFilePosition(fh, 0xFFFFFFF7ll, OFFSET_CURRENT), 0);
+    program->IDOS->SetIoErr(55);
+    EXPECT_EQ(program->IDOS->Read(fh, buffer, 4), 0);
+    EXPECT_EQ(program->IDOS->IoErr(), 0) << "the end of the file is no error";
+    EXPECT_EQ(program->IDOS->ChangeFilePosition(fh, -20, OFFSET_BEGINNING), 0);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_SEEK_ERROR));
+    program->IDOS->Close(fh);
+    EXPECT_EQ(program->IDOS->Open(dir.Path("").c_str(), MODE_OLDFILE), BNULL);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_WRONG_TYPE));
+}
+
+TEST_F(ServicesTest, ThePictureClassRefusesRectanglesOutsideThePicture)
+{
+    Object *o = program->IIntuition->NewObject(nullptr, "picture.datatype", DTA_Name, "none", DTA_SourceType, DTST_RAM,
+                                               PDTA_SourceMode, PMODE_V43, TAG_DONE);
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    EXPECT_EQ(header->bmh_Width | header->bmh_Height | header->bmh_Depth | header->bmh_Masking, 0);
+    header->bmh_Width = 4;
+    header->bmh_Height = 2;
+    UBYTE pixels[4 * 2 * 4] = {};
+    struct {
+        ULONG left, top, width, height;
+        IPTR taken;
+    } cases[] = {{0, 0, 4, 2, 1}, {1, 0, 4, 2, 0}, {0, 1, 4, 2, 0}, {0, 0, 5, 1, 0}, {0, 0, 0, 2, 0}, {3, 1, 1, 1, 1},
+                 {0xFFFFFFFF, 0, 2, 1, 0}};
+    for (const auto &c : cases) {
+        pdtBlitPixelArray blit = {PDTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, 16, c.left, c.top, c.width, c.height};
+        EXPECT_EQ(program->IIntuition->IDoMethod(o, &blit), c.taken) << c.left << " " << c.top << " " << c.width;
+    }
+    program->IIntuition->DisposeObject(o);
+}
+
+}  // namespace
