@@ -38,20 +38,13 @@ protected:
         TagItem defaults[] = {{DTA_Name, TagValue(path.c_str())}, {TAG_DONE, 0}};
         Outcome outcome{};
         outcome.code = LoadObject(&wired.cl, o, attrs ? attrs : defaults);
-        outcome.header = *HeaderOf(o);
+        outcome.header = *wired.HeaderOf(o);
         CONST_STRPTR name = nullptr;
         program->IDataTypes->GetDTAttrs(o, DTA_ObjName, &name, TAG_DONE);
         outcome.name = name ? name : "";
         program->IIntuition->DisposeObject(o);
         EXPECT_EQ(CountLive(), NothingAlive);
         return outcome;
-    }
-
-    BitMapHeader *HeaderOf(Object *o)
-    {
-        BitMapHeader *header = nullptr;
-        program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
-        return header;
     }
 };
 

@@ -131,15 +131,10 @@ class IndexedDecoderTest : public testing_support::PlatformTest {};
 TEST_F(IndexedDecoderTest, AWrongLengthIsRefusedBeforeAnythingIsSet)
 {
     testing_support::WiredClass wired(*program);
-    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()));
     BitMapHeader *header = nullptr;
-    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
-    header->bmh_Width = header->bmh_Height = 32;
+    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()), 32, 32, &header);
     Bytes payload(1023, 0);
-    ElementInfo info{};
-    ClassifyElement(MAKE_ID('i', 'c', 'l', '8'), &info);
-    info.ei_DataLength = ULONG(payload.size());
-    info.ei_Data = payload.data();
+    ElementInfo info = testing_support::ElementWithPayload(MAKE_ID('i', 'c', 'l', '8'), payload.data(), ULONG(payload.size()));
     EXPECT_EQ(DecodeIndexedIcon(&wired.cl, o, BNULL, header, &info), DTERROR_INVALID_DATA);
     EXPECT_EQ(info.ei_Data, payload.data()) << "the payload stays with the driver";
     const standin::PictureState state = standin::PictureStateOf(o);

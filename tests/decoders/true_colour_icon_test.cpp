@@ -196,15 +196,10 @@ TEST_F(TrueColourDecoderTest, WithoutTheCodecTheObjectAlreadyHasItsSizeAndMode)
 {
     testing_support::WiredClass wired(*program);
     IOpenJPEG = nullptr;
-    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()));
     BitMapHeader *header = nullptr;
-    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
-    header->bmh_Width = header->bmh_Height = 256;
+    Object *o = wired.NewPicture(Write("x.icns", Writer().Build()), 256, 256, &header);
     Bytes payload(100, 0);
-    ElementInfo info{};
-    ClassifyElement(MAKE_ID('i', 'c', '0', '8'), &info);
-    info.ei_DataLength = ULONG(payload.size());
-    info.ei_Data = payload.data();
+    ElementInfo info = testing_support::ElementWithPayload(MAKE_ID('i', 'c', '0', '8'), payload.data(), ULONG(payload.size()));
     EXPECT_EQ(DecodeTrueColourIcon(&wired.cl, o, BNULL, header, &info), DTERROR_UNKNOWN_COMPRESSION);
     EXPECT_EQ(info.ei_Data, payload.data()) << "the payload stays with the driver";
     IPTR width = 0, height = 0;
@@ -222,17 +217,11 @@ TEST_F(TrueColourDecoderTest, AHeaderWithASideBelow256TakesTheChannelPath)
     const Bytes plane = {0xFF, 0x20, 0xFF, 0x20};  // red for 260 of the 32768 pixels, then the end
     const std::string path = Write("y.icns", Writer().Build());
     BPTR fh = program->IDOS->Open(path.c_str(), MODE_OLDFILE);
-    Object *o = wired.NewPicture(path);
     BitMapHeader *header = nullptr;
-    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
-    header->bmh_Width = 256;
-    header->bmh_Height = 128;
-    Bytes payload = plane;
-    ElementInfo info{};
-    ClassifyElement(MAKE_ID('i', 'c', '0', '8'), &info);
-    info.ei_DataLength = ULONG(payload.size());
-    info.ei_Data = static_cast<UBYTE *>(program->IExec->AllocVec(info.ei_DataLength, MEMF_ANY));
-    std::copy(payload.begin(), payload.end(), info.ei_Data);
+    Object *o = wired.NewPicture(path, 256, 128, &header);
+    auto payload = static_cast<UBYTE *>(program->IExec->AllocVec(ULONG(plane.size()), MEMF_ANY));
+    std::copy(plane.begin(), plane.end(), payload);
+    ElementInfo info = testing_support::ElementWithPayload(MAKE_ID('i', 'c', '0', '8'), payload, ULONG(plane.size()));
     EXPECT_EQ(DecodeTrueColourIcon(&wired.cl, o, fh, header, &info), 0u);
     EXPECT_EQ(info.ei_Data, nullptr) << "the channel path frees the payload";
     std::vector<uint8_t> rgba = testing_support::ReadRgba(*program, o, *header);

@@ -23,4 +23,29 @@ Object *WiredClass::NewPicture(const std::string &path)
                                          TAG_DONE);
 }
 
+Object *WiredClass::NewPicture(const std::string &path, UWORD width, UWORD height, BitMapHeader **header)
+{
+    Object *o = NewPicture(path);
+    *header = HeaderOf(o);
+    (*header)->bmh_Width = width;
+    (*header)->bmh_Height = height;
+    return o;
+}
+
+BitMapHeader *WiredClass::HeaderOf(Object *o)
+{
+    BitMapHeader *header = nullptr;
+    program.IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    return header;
+}
+
+ElementInfo ElementWithPayload(ULONG type, UBYTE *payload, ULONG length)
+{
+    ElementInfo info{};
+    ClassifyElement(type, &info);
+    info.ei_DataLength = length;
+    info.ei_Data = payload;
+    return info;
+}
+
 }  // namespace testing_support
