@@ -29,6 +29,19 @@ const DecoderChoice *ChooseDecoder(UBYTE depth)
     return nullptr;
 }
 
+// The length field is untrusted: a payload that cannot be in the file is
+// refused before its buffer is allocated.
+ULONG CheckPayloadFits(DOSIFace *IDOS, BPTR fh, ULONG length)
+{
+    const QUAD size = IDOS->GetFileSize(fh);
+    const QUAD position = size == -1 ? -1 : IDOS->GetFilePosition(fh);
+    if (position == -1)
+        return ULONG(IDOS->IoErr());
+    if (position > size || QUAD(length) > size - position)
+        return DTERROR_NOT_ENOUGH_DATA;
+    return 0;
+}
+
 }  // namespace
 
 ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count)
@@ -65,6 +78,9 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pic
     bmhd->bmh_Depth = UBYTE(info.ei_Depth);
 
     info.ei_DataLength = header.eh_Length - 8;
+    result = CheckPayloadFits(IDOS, fh, info.ei_DataLength);
+    if (result != 0)
+        return result;
     info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(info.ei_DataLength, MEMF_SHARED));
     if (!info.ei_Data) {
         result = ERROR_NO_FREE_STORE;
@@ -91,7 +107,9 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs)
     UtilityIFace *IUtility = base->IUtility;
     DataTypesIFace *IDataTypes = base->IDataTypes;
 
-    auto name = reinterpret_cast<CONST_STRPTR>(IUtility->GetTagData(DTA_Name, TagValue("Untitled"), attrs));
+    auto name = reinterpret_cast<CONST_STRPTR>(IUtility->GetTagData(DTA_Name, 0, attrs));
+    if (!name)
+        name = "Untitled";
     auto pictureIndex = ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs));
     auto count = reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs));
 

@@ -5,14 +5,16 @@
 
 static const QUAD FirstElement = 8;
 
-static bool ReadElementHeader(DOSIFace *IDOS, BPTR fh, ElementHeader *header)
+// The Read's own result: 8 for a whole header, -1 after a failure.
+static LONG ReadElementHeader(DOSIFace *IDOS, BPTR fh, ElementHeader *header)
 {
     UBYTE bytes[8];
-    if (IDOS->Read(fh, bytes, sizeof bytes) != sizeof bytes)
-        return false;
-    header->eh_Type = ReadBigEndian32(bytes);
-    header->eh_Length = ReadBigEndian32(bytes + 4);
-    return true;
+    const LONG got = IDOS->Read(fh, bytes, sizeof bytes);
+    if (got == sizeof bytes) {
+        header->eh_Type = ReadBigEndian32(bytes);
+        header->eh_Length = ReadBigEndian32(bytes + 4);
+    }
+    return got;
 }
 
 ULONG ScanElements(Class *cl, BPTR fh, ElementHeader *header, ElementInfo *info, ULONG wantedType, ULONG wantedIndex,
@@ -24,7 +26,8 @@ ULONG ScanElements(Class *cl, BPTR fh, ElementHeader *header, ElementInfo *info,
     if (!IDOS->ChangeFilePosition(fh, FirstElement, OFFSET_BEGINNING))
         return IDOS->IoErr();
 
-    while (ReadElementHeader(IDOS, fh, header)) {
+    LONG got;
+    while ((got = ReadElementHeader(IDOS, fh, header)) == 8) {
         if (header->eh_Length <= 8)
             return DTERROR_INVALID_DATA;
         if (ClassifyElement(header->eh_Type, info)) {
@@ -42,7 +45,8 @@ ULONG ScanElements(Class *cl, BPTR fh, ElementHeader *header, ElementInfo *info,
 
     if (count) {
         *count = pictures;
-        return IDOS->IoErr();
+        // A successful Read need not clear IoErr: only a failed one counts.
+        return got == -1 ? ULONG(IDOS->IoErr()) : 0;
     }
     return DTERROR_NOT_AVAILABLE;
 }

@@ -3,6 +3,7 @@
 // same size, whose second plane is the mask.
 #include "container/scan.h"
 #include "decoders/decoders.h"
+#include "decoders/object_attributes.h"
 #include "decoders/palettes.h"
 #include "library/class_base.h"
 
@@ -29,7 +30,10 @@ static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     if (ScanElements(cl, fh, &header, info, partner, 0, nullptr) != 0)
         return 0;  // complete without a mask
 
+    // The mask plane follows the picture plane inside the partner's own payload.
     const ULONG planeSize = width * height / 8;
+    if (header.eh_Length - 8 < 2 * planeSize)
+        return DTERROR_INVALID_DATA;
     if (!IDOS->ChangeFilePosition(fh, planeSize, OFFSET_CURRENT))
         return IDOS->IoErr();
     PLANEPTR mask = IGraphics->AllocRaster(width, height);
@@ -57,12 +61,8 @@ ULONG DecodeIndexedIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, Eleme
     if (info->ei_DataLength != bits * pixels / 8)
         return DTERROR_INVALID_DATA;
 
-    LONG errorLevel = 0;
-    LONG errorNumber = 0;
-    base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height, PDTA_SourceMode,
-                                 PMODE_V43, DTA_ErrorLevel, &errorLevel, DTA_ErrorNumber, &errorNumber, TAG_DONE);
-    if (errorLevel != 0)
-        return ULONG(errorNumber);
+    if (ULONG refused = PreparePixelArray(cl, o, width, height))
+        return refused;
 
     // An 8-bit payload is the index array itself.
     UBYTE *indexes = info->ei_Data;

@@ -21,17 +21,27 @@ static bool ComponentsUsable(const opj_image_t *image)
     return true;
 }
 
+// Samples above 8 bits keep their high bits; narrower ones are scaled up
+// to the full range, so that a 4-bit 15 is 255.
 static void ConvertToArgb(const opj_image_t *image, ULONG pixelCount, UBYTE *pixels)
 {
     static const int ByteOfComponent[4] = {1, 2, 3, 0};  // red, green, blue, alpha
     for (ULONG k = 0; k < 4; k++) {
         const opj_image_comp_t &comp = image->comps[k];
-        const int shift = comp.prec > 8 ? int(comp.prec) - 8 : 0;
         const QUAD offset = comp.sgnd ? QUAD(1) << (comp.prec - 1) : 0;
         const LONG *sample = comp.data;
         UBYTE *out = pixels + ByteOfComponent[k];
-        for (ULONG i = 0; i < pixelCount; i++, out += 4)
-            *out = UBYTE((QUAD(sample[i]) + offset) >> shift);
+        if (comp.prec >= 8) {
+            const int shift = int(comp.prec) - 8;
+            for (ULONG i = 0; i < pixelCount; i++, out += 4)
+                *out = UBYTE((QUAD(sample[i]) + offset) >> shift);
+        } else {
+            const QUAD top = (QUAD(1) << comp.prec) - 1;
+            for (ULONG i = 0; i < pixelCount; i++, out += 4) {
+                const QUAD v = (QUAD(sample[i]) + offset) & top;
+                *out = UBYTE((v * 255 + top / 2) / top);
+            }
+        }
     }
 }
 
@@ -58,7 +68,8 @@ ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
     // header that claims a huge image would take the memory first.
     opj_image_t *header = IOpenJPEG->opj_read_header(decompressor, stream);
     const bool sizeFits = header && FitsElement(header, info);
-    IOpenJPEG->opj_image_destroy(header);
+    if (header)
+        IOpenJPEG->opj_image_destroy(header);
     opj_image_t *image = sizeFits ? IOpenJPEG->opj_decode(decompressor, stream) : nullptr;
     IOpenJPEG->opj_cio_close(stream);
     IOpenJPEG->opj_destroy_decompress(decompressor);

@@ -1,6 +1,7 @@
 // One-bit elements: the picture plane, then its mask plane, each of height
 // rows of (width + 7) / 8 bytes, the leftmost pixel in the high bit.
 #include "decoders/decoders.h"
+#include "decoders/object_attributes.h"
 #include "decoders/palettes.h"
 #include "library/class_base.h"
 
@@ -33,8 +34,14 @@ ULONG DecodeMonoIcon(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo
     for (ULONG y = 0; y < height; y++, source += rowLength, row += rowLength)
         IExec->CopyMem(source, row, rowLength);
 
+    // The object owns the bitmap and mask from this call on, refused or not.
+    LONG errorLevel = 0;
+    LONG errorNumber = 0;
     base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height, PDTA_BitMap, bitmap,
-                                 PDTA_MaskPlane, mask, TAG_DONE);
+                                 PDTA_MaskPlane, mask, DTA_ErrorLevel, &errorLevel, DTA_ErrorNumber, &errorNumber,
+                                 TAG_DONE);
+    if (ULONG refused = RefusalResult(errorLevel, errorNumber))
+        return refused;
     bmhd->bmh_Masking = mskHasMask;
     SetPalette(cl, o, 2);
     return 0;

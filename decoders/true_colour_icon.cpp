@@ -2,12 +2,13 @@
 // same size, or, from 256 x 256 up, a JPEG 2000 image carrying its alpha.
 #include "container/scan.h"
 #include "decoders/decoders.h"
+#include "decoders/object_attributes.h"
 #include "library/class_base.h"
 
 static const ULONG JpegMinimumSide = 256;
 
-// Lays the first pixelCount bytes of the mask element over the alpha bytes;
-// no mask element leaves them opaque.
+// Lays the mask element's pixelCount bytes over the alpha bytes; no mask
+// element leaves them opaque, a mask shorter than the picture is refused.
 static ULONG ApplyMask(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount)
 {
     ClassBase *base = BaseOf(cl);
@@ -21,6 +22,8 @@ static ULONG ApplyMask(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULO
     const ULONG maskType = MaskTypeFor(info->ei_Type);
     ElementHeader header;
     ULONG result = maskType ? ScanElements(cl, fh, &header, info, maskType, 0, nullptr) : DTERROR_NOT_AVAILABLE;
+    if (result == 0 && header.eh_Length - 8 < pixelCount)
+        result = DTERROR_INVALID_DATA;
     if (result == 0) {
         LONG got = IDOS->Read(fh, mask, LONG(pixelCount));
         if (ULONG(got) != pixelCount) {
@@ -49,11 +52,7 @@ ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     if (!pixels)
         return ERROR_NO_FREE_STORE;
 
-    LONG errorLevel = 0;
-    LONG errorNumber = 0;
-    base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height, PDTA_SourceMode,
-                                 PMODE_V43, DTA_ErrorLevel, &errorLevel, DTA_ErrorNumber, &errorNumber, TAG_DONE);
-    ULONG result = errorLevel != 0 ? ULONG(errorNumber) : 0;
+    ULONG result = PreparePixelArray(cl, o, width, height);
 
     if (result == 0) {
         if (width >= JpegMinimumSide && height >= JpegMinimumSide) {

@@ -9,12 +9,17 @@ struct DOSIFace : Interface {
     LONG (*vIoErr)(DOSIFace *Self);
     LONG (*vSetIoErr)(DOSIFace *Self, LONG code);
     STRPTR (*vFilePart)(DOSIFace *Self, CONST_STRPTR path);
+    QUAD (*vGetFilePosition)(DOSIFace *Self, BPTR file);
+    QUAD (*vGetFileSize)(DOSIFace *Self, BPTR file);
 
     LONG Read(BPTR file, APTR buffer, LONG length) { return vRead(this, file, buffer, length); }
     LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode) { return vChangeFilePosition(this, file, position, mode); }
     LONG IoErr() { return vIoErr(this); }
     LONG SetIoErr(LONG code) { return vSetIoErr(this, code); }
     STRPTR FilePart(CONST_STRPTR path) { return vFilePart(this, path); }
+    // Both give -1 on failure, with the reason in IoErr.
+    QUAD GetFilePosition(BPTR file) { return vGetFilePosition(this, file); }
+    QUAD GetFileSize(BPTR file) { return vGetFileSize(this, file); }
 };
 
 enum : LONG {

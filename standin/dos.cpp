@@ -121,7 +121,7 @@ LONG Read(BPTR file, APTR buffer, LONG length)
         SetIoErrOfTask(CodeOfErrno(errno));
         return -1;
     }
-    SetIoErrOfTask(0);
+    // Success leaves the secondary error alone, as the platform may.
     return LONG(got);
 }
 
@@ -140,6 +140,28 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
         return 0;
     }
     return DOSTRUE;
+}
+
+QUAD GetFilePosition(BPTR file)
+{
+    FileHandle *handle = HandleOf(file);
+    const off_t position = ::lseek(handle->fd, 0, SEEK_CUR);
+    if (position < 0) {
+        SetIoErrOfTask(ERROR_SEEK_ERROR);
+        return -1;
+    }
+    return QUAD(position);
+}
+
+QUAD GetFileSize(BPTR file)
+{
+    FileHandle *handle = HandleOf(file);
+    struct stat info;
+    if (::fstat(handle->fd, &info) != 0) {
+        SetIoErrOfTask(CodeOfErrno(errno));
+        return -1;
+    }
+    return QUAD(info.st_size);
 }
 
 LONG IoErr()

@@ -22,6 +22,7 @@ std::array<Trigger, size_t(Allocation::Count_)> allocationTriggers;
 std::array<unsigned, size_t(Allocation::Count_)> allocationsMade{};
 Trigger readTrigger;
 Trigger seekTrigger;
+bool refusing = false;
 LONG refusal = 0;
 std::vector<std::string> journal;
 
@@ -78,6 +79,7 @@ void FailSeek(unsigned k, LONG code)
 void RefuseAttributes(LONG errorNumber)
 {
     std::lock_guard<std::mutex> guard(faultLock);
+    refusing = true;
     refusal = errorNumber;
 }
 
@@ -88,6 +90,7 @@ void ClearFaults()
     allocationsMade = {};
     readTrigger = {};
     seekTrigger = {};
+    refusing = false;
     refusal = 0;
 }
 
@@ -118,10 +121,11 @@ bool ShouldFailSeek(LONG *code)
     return Fire(seekTrigger);
 }
 
-LONG RefusalForNewObject()
+bool RefusalForNewObject(LONG *errorNumber)
 {
     std::lock_guard<std::mutex> guard(faultLock);
-    return refusal;
+    *errorNumber = refusal;
+    return refusing;
 }
 
 std::vector<std::string> Journal()

@@ -9,7 +9,9 @@
 
 namespace standin {
 
-enum class Resource { Block, BitMap, Raster, Object, File, CodecObject, Count_ };
+// CodecNullRelease only goes up: a release of NULL handed to the codec,
+// which its 1.x interface does not promise to survive.
+enum class Resource { Block, BitMap, Raster, Object, File, CodecObject, CodecNullRelease, Count_ };
 
 long LiveCount(Resource resource);
 
@@ -22,8 +24,8 @@ void FailAllocation(Allocation kind, unsigned k, bool fromThenOn = false);
 // The k-th Read (or ChangeFilePosition) from now on fails with the code.
 void FailRead(unsigned k, LONG code);
 void FailSeek(unsigned k, LONG code);
-// Objects made from now on refuse their attributes with this error number
-// (0: take them again).
+// Objects made from now on refuse their attributes with error level 1 and
+// this error number, 0 included, until ClearFaults.
 void RefuseAttributes(LONG errorNumber);
 void ClearFaults();
 

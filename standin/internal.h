@@ -15,7 +15,7 @@ void CountDown(Resource resource);
 bool ShouldFail(Allocation kind);
 bool ShouldFailRead(LONG *code);
 bool ShouldFailSeek(LONG *code);
-LONG RefusalForNewObject();
+bool RefusalForNewObject(LONG *errorNumber);
 void Record(const std::string &entry);
 
 // The finite memory shared by blocks, bitmaps and rasters.

@@ -123,8 +123,10 @@ void DestroyDecompress(OpenJPEGIFace *, opj_dinfo_t *dinfo)
 
 void ImageDestroy(OpenJPEGIFace *, opj_image_t *image)
 {
-    if (!image)
+    if (!image) {
+        CountUp(Resource::CodecNullRelease);
         return;
+    }
     codec::DestroyImage(image);
     CountDown(Resource::CodecObject);
 }

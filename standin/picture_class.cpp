@@ -26,7 +26,8 @@ struct PictureData {
     PLANEPTR mask;
     ULONG maskWidth;
     ULONG maskHeight;
-    LONG refusal;  // the error number with which this object refuses attributes
+    bool refuses;  // this object refuses attributes, with this error number
+    LONG refusal;
 };
 
 PictureData *DataOf(Class *cl, Object *o)
@@ -87,16 +88,16 @@ bool TakeAttributes(PictureData *data, TagItem *attrs)
             AdoptMask(data, reinterpret_cast<PLANEPTR>(tag->ti_Data));
             break;
         case PDTA_NumColors:
-            if (!data->refusal)
+            if (!data->refuses)
                 SetColourCount(data, ULONG(tag->ti_Data));
             break;
         case PDTA_SourceMode:
-            if (!data->refusal)
+            if (!data->refuses)
                 data->sourceMode = ULONG(tag->ti_Data);
             break;
         }
     }
-    if (!data->refusal)
+    if (!data->refuses)
         return true;
     if (errorLevel)
         *errorLevel = 1;
@@ -241,7 +242,7 @@ IPTR PictureDispatcher(Class *cl, Object *o, Msg msg)
         PictureData *data = DataOf(cl, created);
         data->sourceMode = PMODE_V42;
         data->pixelFormat = NoPixels;
-        data->refusal = RefusalForNewObject();
+        data->refuses = RefusalForNewObject(&data->refusal);
         TakeAttributes(data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return reinterpret_cast<IPTR>(created);
     }

@@ -67,6 +67,8 @@ Interface *MakeDOS(Library *base)
     i->vIoErr = [](DOSIFace *) { return IoErr(); };
     i->vSetIoErr = [](DOSIFace *, LONG code) { return SetIoErr(code); };
     i->vFilePart = [](DOSIFace *, CONST_STRPTR path) { return FilePart(path); };
+    i->vGetFilePosition = [](DOSIFace *, BPTR f) { return GetFilePosition(f); };
+    i->vGetFileSize = [](DOSIFace *, BPTR f) { return GetFileSize(f); };
     i->vOpen = [](DOSProgramIFace *, CONST_STRPTR name, LONG mode) { return Open(name, mode); };
     i->vClose = [](DOSProgramIFace *, BPTR f) { return Close(f); };
     i->vFault = [](DOSProgramIFace *, LONG code, CONST_STRPTR header, STRPTR buffer, LONG length) {

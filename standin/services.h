@@ -20,6 +20,8 @@ BPTR Open(CONST_STRPTR name, LONG mode);
 LONG Close(BPTR file);
 LONG Read(BPTR file, APTR buffer, LONG length);
 LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode);
+QUAD GetFilePosition(BPTR file);
+QUAD GetFileSize(BPTR file);
 LONG IoErr();
 LONG SetIoErr(LONG code);
 STRPTR FilePart(CONST_STRPTR path);

@@ -56,10 +56,14 @@ TEST_F(LoadTest, NamesTheObjectAfterTheFilePart)
     TagItem withDirectories[] = {{DTA_Name, TagValue("Work:Icons/sub/picture.icns")}, {TAG_DONE, 0}};
     EXPECT_EQ(Load(file, withDirectories).name, "picture.icns");
 
+    // No name, and a name tag whose value is NULL, are both "Untitled".
     TagItem noName[] = {{TAG_DONE, 0}};
-    Outcome untitled = Load(file, noName);
-    EXPECT_EQ(untitled.code, 0u);
-    EXPECT_EQ(untitled.name, "Untitled");
+    TagItem nullName[] = {{DTA_Name, 0}, {TAG_DONE, 0}};
+    for (TagItem *attrs : {noName, nullName}) {
+        Outcome untitled = Load(file, attrs);
+        EXPECT_EQ(untitled.code, 0u);
+        EXPECT_EQ(untitled.name, "Untitled");
+    }
 }
 
 TEST_F(LoadTest, PicksThePictureByIndexAndFillsTheHeader)
@@ -111,6 +115,12 @@ TEST_F(LoadTest, CountsWhenAskedAndKeepsTheCountWhenALaterStepFails)
     const Bytes file = Writer().Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0)).Build();
     ULONG count = 0;
     TagItem attrs[] = {{PDTA_GetNumPictures, TagValue(&count)}, {PDTA_WhichPicture, 1}, {TAG_DONE, 0}};
+    EXPECT_EQ(Load(file, attrs).code, 0u);
+    EXPECT_EQ(count, 2u);
+
+    // A secondary error left over from before is no failure of the walk.
+    count = 0;
+    program->IDOS->SetIoErr(55);
     EXPECT_EQ(Load(file, attrs).code, 0u);
     EXPECT_EQ(count, 2u);
 
@@ -182,14 +192,15 @@ TEST_F(LoadTest, ShortAndOversizedPayloads)
     cut.pop_back();
     EXPECT_EQ(Load(cut).code, DTERROR_NOT_ENOUGH_DATA);
 
-    // 16 bytes whose element claims 4 GiB: more than the machine's memory.
-    Bytes huge = Writer().Header("ICN#", 0xFFFFFFFF).Build();
-    EXPECT_EQ(huge.size(), 16u);
-    EXPECT_EQ(Load(huge).code, ERROR_NO_FREE_STORE);
-
-    // Memory enough, but the file ends first.
-    Bytes large = Writer().Header("ICN#", 1u << 20).Raw(Bytes(100, 0)).Build();
-    EXPECT_EQ(Load(large).code, DTERROR_NOT_ENOUGH_DATA);
+    // Lengths that run past the end of the file are refused before the
+    // payload's buffer is allocated, however much memory there is.
+    for (uint32_t length : {0xFFFFFFFFu, 0x3FFFFF00u, 1u << 20, 8u + 101}) {
+        SCOPED_TRACE(length);
+        Bytes claims = Writer().Header("ICN#", length).Raw(Bytes(100, 0)).Build();
+        standin::ClearFaults();
+        EXPECT_EQ(Load(claims).code, DTERROR_NOT_ENOUGH_DATA);
+        EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+    }
 }
 
 TEST_F(LoadTest, SourcesThatAreNotFiles)

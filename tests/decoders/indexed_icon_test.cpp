@@ -93,11 +93,22 @@ TEST_F(IndexedIconTest, Failures)
     EXPECT_EQ(ReadPicture(*program, cut).code, LONG(DTERROR_NOT_ENOUGH_DATA));
     EXPECT_EQ(CountLive(), NothingAlive);
 
+    // A partner too short for its mask plane, followed by other elements:
+    // the mask is never taken from the bytes after it.
+    const Bytes shortPartner(partner.begin(), partner.begin() + 200);
+    const std::string mended =
+        Write("short.icns", Writer().Element(kind.type, payload).Element("ICN#", shortPartner).Element("abcd", Bytes(100, 0xFF)).Build());
+    EXPECT_EQ(ReadPicture(*program, mended).code, LONG(DTERROR_INVALID_DATA));
+    EXPECT_EQ(CountLive(), NothingAlive);
+
     const std::string good = Write("good.icns", Writer().Element(kind.type, payload).Element("ICN#", partner).Build());
-    standin::ClearFaults();
-    standin::RefuseAttributes(4242);
-    EXPECT_EQ(ReadPicture(*program, good).code, 4242);
-    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 1u) << "only the payload was allocated";
+    // A refusal without a number still fails the load.
+    for (auto [number, expected] : {std::pair{4242L, 4242L}, std::pair{0L, long(ERROR_NO_FREE_STORE)}}) {
+        standin::ClearFaults();
+        standin::RefuseAttributes(LONG(number));
+        EXPECT_EQ(ReadPicture(*program, good).code, expected);
+        EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 1u) << "only the payload was allocated";
+    }
     standin::ClearFaults();
 
     standin::FailAllocation(standin::Allocation::AllocVec, 2);  // the index buffer, after the payload

@@ -117,7 +117,12 @@ TEST_F(Jpeg2000Test, PrecisionAndSignednessScaleToEightBits)
         {8, true, -128, 127, 0, 255},
         {16, false, 0xABCD, 0xFFFF, 0xAB, 0xFF},
         {12, true, -2048, 2047, 0, 255},
-        {4, false, 0, 15, 0, 15},  // below 8 bits: not scaled
+        // Below 8 bits: scaled to the full range, rounded.
+        {4, false, 0, 15, 0, 255},
+        {4, false, 7, 8, 119, 136},
+        {4, true, -8, 7, 0, 255},
+        {1, false, 0, 1, 0, 255},
+        {5, false, 1, 30, 8, 247},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.precision);

@@ -73,6 +73,13 @@ TEST_F(MonoIconTest, Failures)
         EXPECT_EQ(ReadPicture(*program, path).code, LONG(ERROR_NO_FREE_STORE));
         EXPECT_EQ(CountLive(), NothingAlive);
     }
+    // The object's refusal is the result; one without a number is 103.
+    for (auto [number, expected] : {std::pair{4343L, 4343L}, std::pair{0L, long(ERROR_NO_FREE_STORE)}}) {
+        standin::ClearFaults();
+        standin::RefuseAttributes(LONG(number));
+        EXPECT_EQ(ReadPicture(*program, path).code, expected);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
     standin::ClearFaults();
     EXPECT_NE(ReadPicture(*program, path).object, nullptr);
 }

@@ -95,18 +95,14 @@ TEST_F(TrueColourTest, MasksMissingTwiceOrShort)
         *program, Write("b.icns", Writer().Element("l8mk", d.mask).Element("il32", Channels(kind, d)).Element("l8mk", other).Build()));
     EXPECT_EQ(two.rgba, Rgba(d.argb, &d.mask)) << "the first mask in file order wins";
 
-    // A short s8mk: the read runs on into the elements that follow it.
+    // A short s8mk followed by other elements: refused, never read on into them.
     const Kind &small = ChannelKinds[0];
     const Drawing s = Draw(16, 5);
     const Bytes shortMask(s.mask.begin(), s.mask.begin() + 100);
-    const Bytes following = Writer().Element("ics#", Bytes(64, 0x77)).Element("abcd", Bytes(200, 0x99)).Build();
     const Bytes file = Writer().Element("is32", Channels(small, s)).Element("s8mk", shortMask)
-                           .Raw(Bytes(following.begin() + 8, following.end())).Build();
-    testing_support::Picture runOn = ReadPicture(*program, Write("c.icns", file));
-    ASSERT_NE(runOn.object, nullptr) << runOn.code;
-    Bytes expectedAlpha(shortMask);
-    expectedAlpha.insert(expectedAlpha.end(), following.begin() + 8, following.begin() + 8 + 156);
-    EXPECT_EQ(runOn.rgba, Rgba(s.argb, &expectedAlpha));
+                           .Element("ics#", Bytes(64, 0x77)).Element("abcd", Bytes(200, 0x99)).Build();
+    EXPECT_EQ(ReadPicture(*program, Write("c.icns", file)).code, LONG(DTERROR_INVALID_DATA));
+    EXPECT_EQ(CountLive(), NothingAlive);
 
     // A t8mk cut short by the end of the file.
     const Kind &large = ChannelKinds[3];
@@ -127,9 +123,11 @@ TEST_F(TrueColourTest, FailuresEndTheLoadWithNothingLeft)
     EXPECT_EQ(ReadPicture(*program, invalid).code, LONG(DTERROR_INVALID_DATA));
     EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 2u) << "no mask buffer: no mask search";
 
-    standin::ClearFaults();
-    standin::RefuseAttributes(5150);
-    EXPECT_EQ(ReadPicture(*program, good).code, 5150);
+    for (auto [number, expected] : {std::pair{5150L, 5150L}, std::pair{0L, long(ERROR_NO_FREE_STORE)}}) {
+        standin::ClearFaults();
+        standin::RefuseAttributes(LONG(number));
+        EXPECT_EQ(ReadPicture(*program, good).code, expected);
+    }
     standin::ClearFaults();
 
     struct {

@@ -71,9 +71,11 @@ TEST_F(ServicesTest, SeeksPastTheEndSucceedAndTheNextReadGivesNothing)
     BPTR fh = program->IDOS->Open(path.c_str(), MODE_OLDFILE);
     UBYTE buffer[4];
     EXPECT_NE(program->IDOS->ChangeFilePosition(fh, 0xFFFFFFF7ll, OFFSET_CURRENT), 0);
+    EXPECT_EQ(program->IDOS->GetFilePosition(fh), 0xFFFFFFF7ll);
+    EXPECT_EQ(program->IDOS->GetFileSize(fh), 10);
     program->IDOS->SetIoErr(55);
     EXPECT_EQ(program->IDOS->Read(fh, buffer, 4), 0);
-    EXPECT_EQ(program->IDOS->IoErr(), 0) << "the end of the file is no error";
+    EXPECT_EQ(program->IDOS->IoErr(), 55) << "success leaves the secondary error alone";
     EXPECT_EQ(program->IDOS->ChangeFilePosition(fh, -20, OFFSET_BEGINNING), 0);
     EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_SEEK_ERROR));
     program->IDOS->Close(fh);

@@ -10,13 +10,15 @@ LiveCounts CountLive()
     using standin::LiveCount;
     using standin::Resource;
     return LiveCounts{LiveCount(Resource::Block),  LiveCount(Resource::BitMap), LiveCount(Resource::Raster),
-                      LiveCount(Resource::Object), LiveCount(Resource::File),   LiveCount(Resource::CodecObject)};
+                      LiveCount(Resource::Object), LiveCount(Resource::File),   LiveCount(Resource::CodecObject),
+                      LiveCount(Resource::CodecNullRelease)};
 }
 
 std::ostream &operator<<(std::ostream &out, const LiveCounts &c)
 {
     return out << "{blocks " << c.blocks << ", bitmaps " << c.bitmaps << ", rasters " << c.rasters << ", objects "
-               << c.objects << ", files " << c.files << ", codec objects " << c.codecObjects << "}";
+               << c.objects << ", files " << c.files << ", codec objects " << c.codecObjects << ", codec NULL releases "
+               << c.codecNullReleases << "}";
 }
 
 TempDir::TempDir()

@@ -17,12 +17,12 @@
 namespace testing_support {
 
 struct LiveCounts {
-    long blocks, bitmaps, rasters, objects, files, codecObjects;
+    long blocks, bitmaps, rasters, objects, files, codecObjects, codecNullReleases;
     bool operator==(const LiveCounts &) const = default;
 };
 LiveCounts CountLive();
 std::ostream &operator<<(std::ostream &out, const LiveCounts &counts);
-inline constexpr LiveCounts NothingAlive = {0, 0, 0, 0, 0, 0};
+inline constexpr LiveCounts NothingAlive = {0, 0, 0, 0, 0, 0, 0};
 
 class TempDir {
 public:
