@@ -1,7 +1,8 @@
 // Run-length coded colour channels of the 32-bit elements:
 //
 //   [00 00 00 00]   optional leading word (it32 carries one)
-//   red plane, green plane, blue plane, back to back; each a run of packets:
+//   red plane, green plane, blue plane, back to back (the ARGB kinds put an
+//   alpha plane first); each a run of packets:
 //     c < 0x80:  c + 1 literal values
 //     c >= 0x80: one value repeated c - 125 times
 //
@@ -36,19 +37,12 @@ static inline UBYTE *CopyStrided(UBYTE *out, const UBYTE *in, LONG n)
     return out;
 }
 
-ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount)
+ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes)
 {
     const UBYTE *in = payload;
     LONG remaining = payloadLength;
 
-    if (remaining >= 4 && in[0] == 0 && in[1] == 0 && in[2] == 0 && in[3] == 0) {
-        in += 4;
-        remaining -= 4;
-        if (remaining <= 0)
-            return DTERROR_INVALID_DATA;
-    }
-
-    for (int channel = 1; channel <= 3; channel++) {
+    for (int channel = 4 - planes; channel <= 3; channel++) {
         UBYTE *out = pixels + channel;
         LONG budget = pixelCount;
         while (budget > 0 && remaining > 0) {
@@ -80,7 +74,20 @@ ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LO
         }
     }
 
-    for (LONG i = 0; i < pixelCount; i++)
-        pixels[4 * i] = 0xFF;
+    if (planes == 3) {
+        for (LONG i = 0; i < pixelCount; i++)
+            pixels[4 * i] = 0xFF;
+    }
     return 0;
+}
+
+ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount)
+{
+    if (payloadLength >= 4 && payload[0] == 0 && payload[1] == 0 && payload[2] == 0 && payload[3] == 0) {
+        payload += 4;
+        payloadLength -= 4;
+        if (payloadLength <= 0)
+            return DTERROR_INVALID_DATA;
+    }
+    return UnpackPlanes(payload, payloadLength, pixels, pixelCount, 3);
 }

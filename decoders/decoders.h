@@ -8,8 +8,11 @@ ULONG DecodeMonoIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementI
 ULONG DecodeIndexedIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
 ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
 
-// Touches nothing but its arguments.
+// Both touch nothing but their arguments. UnpackChannels: the red, green
+// and blue planes of the 32-bit kinds, after an optional leading zero word,
+// with opaque alpha; UnpackPlanes: 3 such planes, or 4 with alpha first.
 ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount);
+ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes);
 
 // Fills a buffer of ei_Width x ei_Height ARGB pixels from a JP2 payload.
 ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels);

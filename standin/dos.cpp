@@ -105,7 +105,7 @@ LONG Read(BPTR file, APTR buffer, LONG length)
 {
     FileHandle *handle = HandleOf(file);
     LONG code;
-    if (ShouldFailRead(&code)) {
+    if (ShouldFailRead(::lseek(handle->fd, 0, SEEK_CUR), length, &code)) {
         SetIoErrOfTask(code);
         return -1;
     }
@@ -128,12 +128,13 @@ LONG Read(BPTR file, APTR buffer, LONG length)
 LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
 {
     FileHandle *handle = HandleOf(file);
+    int whence = mode == OFFSET_BEGINNING ? SEEK_SET : mode == OFFSET_CURRENT ? SEEK_CUR : SEEK_END;
+    const int64_t from = whence == SEEK_SET ? 0 : ::lseek(handle->fd, 0, whence);
     LONG code;
-    if (ShouldFailSeek(&code)) {
+    if (ShouldFailSeek(from + position, &code)) {
         SetIoErrOfTask(code);
         return 0;
     }
-    int whence = mode == OFFSET_BEGINNING ? SEEK_SET : mode == OFFSET_CURRENT ? SEEK_CUR : SEEK_END;
     // Past the end succeeds, as lseek does; the next Read then gives 0.
     if (::lseek(handle->fd, off_t(position), whence) < 0) {
         SetIoErrOfTask(ERROR_SEEK_ERROR);

@@ -22,6 +22,23 @@ std::array<Trigger, size_t(Allocation::Count_)> allocationTriggers;
 std::array<unsigned, size_t(Allocation::Count_)> allocationsMade{};
 Trigger readTrigger;
 Trigger seekTrigger;
+
+struct SiteTrigger {
+    bool armed = false;
+    int64_t offset = 0;
+    LONG code = 0;
+};
+SiteTrigger readSite;
+SiteTrigger seekSite;
+
+bool FireAt(SiteTrigger &site, bool touched, LONG *code)
+{
+    if (!site.armed || !touched)
+        return false;
+    site.armed = false;
+    *code = site.code;
+    return true;
+}
 bool refusing = false;
 LONG refusal = 0;
 std::vector<std::string> journal;
@@ -76,6 +93,18 @@ void FailSeek(unsigned k, LONG code)
     seekTrigger = Trigger{k, false, false, code};
 }
 
+void FailReadAt(int64_t offset, LONG code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    readSite = SiteTrigger{true, offset, code};
+}
+
+void FailSeekTo(int64_t offset, LONG code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    seekSite = SiteTrigger{true, offset, code};
+}
+
 void RefuseAttributes(LONG errorNumber)
 {
     std::lock_guard<std::mutex> guard(faultLock);
@@ -90,6 +119,8 @@ void ClearFaults()
     allocationsMade = {};
     readTrigger = {};
     seekTrigger = {};
+    readSite = {};
+    seekSite = {};
     refusing = false;
     refusal = 0;
 }
@@ -107,16 +138,20 @@ bool ShouldFail(Allocation kind)
     return Fire(allocationTriggers[size_t(kind)]);
 }
 
-bool ShouldFailRead(LONG *code)
+bool ShouldFailRead(int64_t position, LONG length, LONG *code)
 {
     std::lock_guard<std::mutex> guard(faultLock);
+    if (FireAt(readSite, readSite.offset >= position && readSite.offset - position < length, code))
+        return true;
     *code = readTrigger.code;
     return Fire(readTrigger);
 }
 
-bool ShouldFailSeek(LONG *code)
+bool ShouldFailSeek(int64_t target, LONG *code)
 {
     std::lock_guard<std::mutex> guard(faultLock);
+    if (FireAt(seekSite, seekSite.offset == target, code))
+        return true;
     *code = seekTrigger.code;
     return Fire(seekTrigger);
 }

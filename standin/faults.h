@@ -2,6 +2,7 @@
 // programs and libraries hold, and failures on demand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ void FailAllocation(Allocation kind, unsigned k, bool fromThenOn = false);
 // The k-th Read (or ChangeFilePosition) from now on fails with the code.
 void FailRead(unsigned k, LONG code);
 void FailSeek(unsigned k, LONG code);
+// By site, so that a table of sites does not shift when one more call
+// appears elsewhere: the first Read whose bytes include the file offset, or
+// the first ChangeFilePosition that would land on it, fails with the code.
+void FailReadAt(int64_t offset, LONG code);
+void FailSeekTo(int64_t offset, LONG code);
 // Objects made from now on refuse their attributes with error level 1 and
 // this error number, 0 included, until ClearFaults.
 void RefuseAttributes(LONG errorNumber);

@@ -13,8 +13,8 @@ namespace standin {
 void CountUp(Resource resource);
 void CountDown(Resource resource);
 bool ShouldFail(Allocation kind);
-bool ShouldFailRead(LONG *code);
-bool ShouldFailSeek(LONG *code);
+bool ShouldFailRead(int64_t position, LONG length, LONG *code);
+bool ShouldFailSeek(int64_t target, LONG *code);
 bool RefusalForNewObject(LONG *errorNumber);
 void Record(const std::string &entry);
 

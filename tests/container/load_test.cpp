@@ -168,22 +168,43 @@ TEST_F(LoadTest, FileHeaderChecks)
 
 TEST_F(LoadTest, FailuresInTheOrderTheyAreChecked)
 {
-    const Bytes file = Writer().Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0)).Build();
+    Writer writer;
+    writer.Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0));
+    const Bytes file = writer.Build();
+    const int64_t first = writer.Offsets()[0], second = writer.Offsets()[1];
     ULONG count = 0;
     TagItem counted[] = {{PDTA_GetNumPictures, TagValue(&count)}, {TAG_DONE, 0}};
+    TagItem secondPicture[] = {{PDTA_WhichPicture, 1}, {TAG_DONE, 0}};
 
-    standin::FailRead(1, 9001);  // the file header
+    enum Site { Read, Seek, Allocation };
+    struct {
+        const char *what;
+        Site site;
+        int64_t offset;
+        TagItem *attrs;
+        ULONG code;
+    } cases[] = {
+        {"the counting walk's first seek", Seek, first, counted, 9002},
+        {"the counting walk's skip", Seek, second, counted, 9003},
+        {"the counting walk's header read", Read, second + 4, counted, 9004},
+        {"the payload buffer", Allocation, 0, counted, ERROR_NO_FREE_STORE},
+        {"the payload read", Read, first + 8 + 10, counted, 9005},
+        {"the second picture's payload", Read, second + 8, secondPicture, 9006},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::ClearFaults();
+        if (c.site == Read)
+            standin::FailReadAt(c.offset, LONG(c.code));
+        else if (c.site == Seek)
+            standin::FailSeekTo(c.offset, LONG(c.code));
+        else
+            standin::FailAllocation(standin::Allocation::AllocVec, 1);
+        EXPECT_EQ(Load(file, c.attrs).code, c.code);
+    }
+    standin::ClearFaults();
+    standin::FailRead(1, 9001);  // the file header: the load's first read
     EXPECT_EQ(Load(file, counted).code, 9001u);
-    standin::FailSeek(1, 9002);  // the counting walk's first seek
-    EXPECT_EQ(Load(file, counted).code, 9002u);
-    standin::FailSeek(4, 9003);  // the finding walk's first seek, after three in the count
-    EXPECT_EQ(Load(file, counted).code, 9003u);
-    standin::FailAllocation(standin::Allocation::AllocVec, 1);
-    EXPECT_EQ(Load(file, counted).code, ERROR_NO_FREE_STORE);
-    standin::FailRead(6, 9004);  // the payload: header, three in the count, one to find
-    EXPECT_EQ(Load(file, counted).code, 9004u);
-    standin::FailRead(3, 9005);  // without a count: header, one header, then the payload
-    EXPECT_EQ(Load(file).code, 9005u);
 }
 
 TEST_F(LoadTest, ShortAndOversizedPayloads)

@@ -18,7 +18,7 @@ using testing_support::PlatformTest;
 
 const std::set<LONG> ErrorTable = {0, 103, 116, 212, 236, 2000, 2006, 2007, 2008, 2009};
 
-Bytes ClassicFile()
+Bytes ClassicFile(std::vector<uint32_t> *offsets = nullptr)
 {
     std::mt19937 random(1);
     Bytes indexes(256), argb(256 * 4);
@@ -26,13 +26,15 @@ Bytes ClassicFile()
         b = uint8_t(random() % 16);
     for (size_t i = 0; i < argb.size(); i++)
         argb[i] = uint8_t(i % 4 == 0 ? 0xFF : random() % 4 * 50);
-    return Writer()
-        .Element("ics#", Bytes(64, 0x3C))
+    Writer writer;
+    writer.Element("ics#", Bytes(64, 0x3C))
         .Element("ics4", icns::PackNibbles(indexes))
         .Element("is32", icns::EncodeChannels(argb, false))
         .Element("s8mk", Bytes(256, 0x80))
-        .Element("it32", icns::EncodeChannels(Bytes(128 * 128 * 4, 0x40), true))
-        .Build();
+        .Element("it32", icns::EncodeChannels(Bytes(128 * 128 * 4, 0x40), true));
+    if (offsets)
+        *offsets = writer.Offsets();
+    return writer.Build();
 }
 
 Bytes JpegFile()
@@ -58,14 +60,39 @@ protected:
     }
 };
 
-TEST_F(MutationTest, EveryByteFlippedAndEveryLengthCut)
+TEST_F(MutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
 {
     const Bytes file = ClassicFile();
     for (size_t at = 0; at < file.size(); at++) {
-        Bytes flipped = file;
-        flipped[at] ^= 0xFF;
-        LoadAll(flipped, "byte " + std::to_string(at) + " flipped");
+        const std::string where = "byte " + std::to_string(at);
+        for (auto [change, what] : {std::pair{0, " flipped"}, std::pair{1, " set to 00"}, std::pair{2, " set to FF"}}) {
+            Bytes changed = file;
+            changed[at] = change == 0 ? uint8_t(~file[at]) : change == 1 ? 0x00 : 0xFF;
+            if (changed != file)
+                LoadAll(changed, where + what);
+        }
         LoadAll(Bytes(file.begin(), file.begin() + long(at)), "cut to " + std::to_string(at));
+    }
+}
+
+TEST_F(MutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
+{
+    std::vector<uint32_t> offsets;
+    const Bytes file = ClassicFile(&offsets);
+    for (uint32_t element : offsets) {
+        for (uint32_t bit = 0; bit < 64; bit++) {
+            Bytes flipped = file;
+            flipped[element + bit / 8] ^= uint8_t(0x80 >> (bit % 8));
+            LoadAll(flipped, "header at " + std::to_string(element) + ", bit " + std::to_string(bit));
+        }
+        const uint32_t length = (uint32_t(file[element + 4]) << 24) | (uint32_t(file[element + 5]) << 16) |
+                                (uint32_t(file[element + 6]) << 8) | file[element + 7];
+        for (uint32_t moved : {length - 1, length + 1}) {
+            Bytes changed = file;
+            for (int i = 0; i < 4; i++)
+                changed[element + 4 + size_t(i)] = uint8_t(moved >> (24 - 8 * i));
+            LoadAll(changed, "length at " + std::to_string(element) + " set to " + std::to_string(moved));
+        }
     }
 }
 

@@ -45,9 +45,9 @@ Bytes Argb(std::initializer_list<std::array<uint8_t, 4>> pixels)
 
 Bytes Flat(size_t pixels, std::array<uint8_t, 4> pixel)
 {
-    Bytes out;
-    for (size_t i = 0; i < pixels; i++)
-        out.insert(out.end(), pixel.begin(), pixel.end());
+    Bytes out(pixels * 4);
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = pixel[i % 4];
     return out;
 }
 
@@ -90,8 +90,9 @@ TEST(UnpackChannels, Cases)
         SCOPED_TRACE(c.name);
         Result result = Unpack(c.payload, c.pixels);
         EXPECT_EQ(result.code, c.code);
-        if (c.code == 0 && !c.argb.empty())
+        if (c.code == 0 && !c.argb.empty()) {
             EXPECT_EQ(result.argb, c.argb);
+        }
     }
 }
 

@@ -116,16 +116,30 @@ TEST_F(IndexedIconTest, Failures)
     standin::FailAllocation(standin::Allocation::AllocRaster, 1);
     EXPECT_EQ(ReadPicture(*program, good).code, LONG(ERROR_NO_FREE_STORE));
 
-    // Seeks: the recognition's rewind, the walk, the partner search's start
-    // and skip, then the skip of the partner's picture plane.
-    standin::FailSeek(5, 6001);
-    EXPECT_EQ(ReadPicture(*program, good).code, 6001);
-    // Reads: recognition, file header, element header, payload, two element
-    // headers of the partner search, then the mask plane.
-    standin::FailRead(7, 6002);
-    EXPECT_EQ(ReadPicture(*program, good).code, 6002);
+    // By site: the partner search's skip over the picture, the skip of the
+    // partner's picture plane, the mask plane itself.
+    Writer sites;
+    sites.Element(kind.type, payload).Element("ICN#", partner);
+    const int64_t partnerAt = sites.Offsets()[1];
+    struct {
+        const char *site;
+        bool isRead;
+        int64_t offset;
+        LONG code;
+    } cases[] = {
+        {"the skip of the partner's picture plane", false, partnerAt + 8 + 128, 6001},
+        {"the mask plane", true, partnerAt + 8 + 128 + 5, 6002},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.site);
+        standin::ClearFaults();
+        c.isRead ? standin::FailReadAt(c.offset, c.code) : standin::FailSeekTo(c.offset, c.code);
+        EXPECT_EQ(ReadPicture(*program, good).code, c.code);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
     // A failing partner search leaves the picture complete without a mask.
-    standin::FailSeek(3, 6003);
+    standin::ClearFaults();
+    standin::FailSeekTo(partnerAt, 6003);
     testing_support::Picture unmasked = ReadPicture(*program, good);
     ASSERT_NE(unmasked.object, nullptr);
     EXPECT_EQ(unmasked.header.bmh_Masking, mskNone);

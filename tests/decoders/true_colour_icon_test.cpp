@@ -116,7 +116,10 @@ TEST_F(TrueColourTest, FailuresEndTheLoadWithNothingLeft)
 {
     const Kind &kind = ChannelKinds[1];
     const Drawing d = Draw(32, 7);
-    const std::string good = Write("good.icns", Writer().Element("il32", Channels(kind, d)).Element("l8mk", d.mask).Build());
+    Writer goodWriter;
+    goodWriter.Element("il32", Channels(kind, d)).Element("l8mk", d.mask);
+    const std::string good = Write("good.icns", goodWriter.Build());
+    const int64_t image = goodWriter.Offsets()[0], mask = goodWriter.Offsets()[1];
 
     const std::string invalid = Write("bad.icns", Writer().Element("il32", {0x80, 1, 0x80, 2, 0x80}).Element("l8mk", d.mask).Build());
     standin::ClearFaults();
@@ -142,13 +145,29 @@ TEST_F(TrueColourTest, FailuresEndTheLoadWithNothingLeft)
     }
     standin::ClearFaults();
 
-    // Reads: recognition, file header, element header, payload, then the
-    // mask search's header and the mask.
-    standin::FailRead(7, 5151);
-    EXPECT_EQ(ReadPicture(*program, good).code, 5151);
-    // Seeks: recognition, walk, mask search start, then its skip.
-    standin::FailSeek(4, 5152);
-    EXPECT_EQ(ReadPicture(*program, good).code, 5152);
+    struct {
+        const char *site;
+        bool isRead;
+        int64_t offset;
+    } sites[] = {
+        {"the payload", true, image + 8 + 200},  // past the 64 bytes that recognition reads
+        {"the mask search's skip", false, mask},
+        {"the mask's header", true, mask + 2},
+        {"the mask", true, mask + 8 + 1000},
+    };
+    for (const auto &site : sites) {
+        SCOPED_TRACE(site.site);
+        standin::ClearFaults();
+        site.isRead ? standin::FailReadAt(site.offset, 5151) : standin::FailSeekTo(site.offset, 5151);
+        // A failed header read ends the search like the end of the file: no mask, opaque.
+        const bool opaque = site.offset == mask + 2;
+        testing_support::Picture picture = ReadPicture(*program, good);
+        EXPECT_EQ(picture.code, opaque ? 0 : 5151);
+        if (opaque) {
+            EXPECT_EQ(picture.rgba, Rgba(d.argb, nullptr));
+        }
+    }
+    standin::ClearFaults();
     const std::string badAfter = Write("e.icns", Writer().Element("il32", Channels(kind, d)).Header("zzzz", 3).Build());
     EXPECT_EQ(ReadPicture(*program, badAfter).code, LONG(DTERROR_INVALID_DATA)) << "the mask search meets it";
 }

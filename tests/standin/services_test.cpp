@@ -58,8 +58,9 @@ TEST_F(ServicesTest, BitMapRowsArePaddedToSixteenBytes)
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->BytesPerRow % 16, 0);
         EXPECT_GE(bitmap->BytesPerRow, (width + 7) / 8);
-        if (width <= 48)  // the one-bit icon sizes: rows longer than the picture's, so that forgetting it shows
+        if (width <= 48) {  // the one-bit icon sizes: rows longer than the picture's, so that forgetting it shows
             EXPECT_GT(bitmap->BytesPerRow, (width + 7) / 8);
+        }
         program->IGraphics->FreeBitMap(bitmap);
     }
     program->IGraphics->FreeBitMap(nullptr);

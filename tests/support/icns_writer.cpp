@@ -29,6 +29,7 @@ Writer &Writer::Element(const std::string &type, const Bytes &payload)
 
 Writer &Writer::Header(const std::string &type, uint32_t length)
 {
+    offsets_.push_back(uint32_t(8 + body_.size()));
     AppendType(body_, type);
     AppendBigEndian32(body_, length);
     return *this;
@@ -85,9 +86,7 @@ Bytes EncodePlane(const Bytes &values)
 
 Bytes EncodeChannels(const Bytes &argb, bool leadingWord)
 {
-    Bytes out;
-    if (leadingWord)
-        out.insert(out.end(), 4, 0);
+    Bytes out(leadingWord ? 4 : 0, 0);
     const size_t pixels = argb.size() / 4;
     for (int channel = 1; channel <= 3; channel++) {
         Bytes plane(pixels);

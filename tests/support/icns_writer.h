@@ -23,9 +23,13 @@ public:
     // The file; the header's length field is the file's size unless given.
     Bytes Build() const;
     Bytes Build(uint32_t lengthField) const;
+    // The file offset of each element's header, in the order they were
+    // added (Header counts as one; Raw does not).
+    const std::vector<uint32_t> &Offsets() const { return offsets_; }
 
 private:
     Bytes body_;
+    std::vector<uint32_t> offsets_;
 };
 
 // One plane per channel, each coded with literal and run packets.

@@ -73,7 +73,10 @@ std::string WritePng(const std::string &path, uint32_t width, uint32_t height, c
 
     const std::filesystem::path target(path);
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (directory / hidden).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return std::strerror(errno);
