@@ -22,6 +22,8 @@ BOOL ClassifyElement(ULONG type, ElementInfo *info)
     info->ei_Channels = entry->ce_Channels;
     info->ei_BitsPerChannel = entry->ce_BitsPerChannel;
     info->ei_Depth = entry->ce_Depth;
+    info->ei_Formats = entry->ce_Formats;
+    info->ei_IsNewer = entry->ce_IsNewer;
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include "container/big_endian.h"
 #include "container/scan.h"
 #include "decoders/decoders.h"
+#include "decoders/payload_format.h"
 #include "library/class_base.h"
 
 namespace {
@@ -49,6 +50,7 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pic
     ClassBase *base = BaseOf(cl);
     DOSIFace *IDOS = base->IDOS;
     ExecIFace *IExec = base->IExec;
+    DataTypesIFace *IDataTypes = base->IDataTypes;
 
     UBYTE fileHeader[sizeof(IconFileHeader)];
     LONG got = IDOS->Read(fh, fileHeader, sizeof fileHeader);
@@ -89,6 +91,8 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pic
         if (ULONG(got) != info.ei_DataLength) {
             result = got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
         } else if (const DecoderChoice *choice = ChooseDecoder(bmhd->bmh_Depth)) {
+            IDataTypes->SetDTAttrs(o, nullptr, nullptr, EMBLEMA_ElementType, header.eh_Type, EMBLEMA_PayloadFormat,
+                                   PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height), TAG_DONE);
             bmhd->bmh_Depth = choice->dc_PictureDepth;
             if (choice->dc_Masking != mskNone)
                 bmhd->bmh_Masking = choice->dc_Masking;

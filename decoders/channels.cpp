@@ -37,10 +37,11 @@ static inline UBYTE *CopyStrided(UBYTE *out, const UBYTE *in, LONG n)
     return out;
 }
 
-ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes)
+ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes, LONG *missing)
 {
     const UBYTE *in = payload;
     LONG remaining = payloadLength;
+    *missing = 0;
 
     for (int channel = 4 - planes; channel <= 3; channel++) {
         UBYTE *out = pixels + channel;
@@ -72,6 +73,7 @@ ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG
                 in += n;
             }
         }
+        *missing += budget;
     }
 
     if (planes == 3) {
@@ -89,5 +91,6 @@ ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LO
         if (payloadLength <= 0)
             return DTERROR_INVALID_DATA;
     }
-    return UnpackPlanes(payload, payloadLength, pixels, pixelCount, 3);
+    LONG missing;
+    return UnpackPlanes(payload, payloadLength, pixels, pixelCount, 3, &missing);
 }

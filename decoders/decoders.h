@@ -12,7 +12,10 @@ ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
 // and blue planes of the 32-bit kinds, after an optional leading zero word,
 // with opaque alpha; UnpackPlanes: 3 such planes, or 4 with alpha first.
 ULONG UnpackChannels(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount);
-ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes);
+// *missing: how many of the planes' pixels the payload did not reach.
+ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG pixelCount, int planes, LONG *missing);
 
-// Fills a buffer of ei_Width x ei_Height ARGB pixels from a JP2 payload.
+// Fill a buffer of ei_Width x ei_Height ARGB pixels from a JP2 payload, or
+// from a PNG payload through the platform's PNG datatype.
 ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels);
+ULONG DecodePng(Class *cl, ElementInfo *info, UBYTE *pixels);

@@ -1,11 +1,12 @@
 // 32-bit elements: run-length channels with an 8-bit mask element of the
-// same size, or, from 256 x 256 up, a JPEG 2000 image carrying its alpha.
+// same size, or, from 256 x 256 up, a JPEG 2000 image carrying its alpha;
+// in the newer types "ARGB" and four run-length planes, alpha first, or a
+// PNG or JPEG 2000 image.
 #include "container/scan.h"
 #include "decoders/decoders.h"
 #include "decoders/object_attributes.h"
+#include "decoders/payload_format.h"
 #include "library/class_base.h"
-
-static const ULONG JpegMinimumSide = 256;
 
 // Lays the mask element's pixelCount bytes over the alpha bytes; no mask
 // element leaves them opaque, a mask shorter than the picture is refused.
@@ -55,9 +56,8 @@ ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     ULONG result = PreparePixelArray(cl, o, width, height);
 
     if (result == 0) {
-        if (width >= JpegMinimumSide && height >= JpegMinimumSide) {
-            result = DecodeJpeg2000(info, pixels);
-        } else {
+        switch (PayloadFormatOf(info, width, height)) {
+        case EMBLEMPF_RunLength:
             result = UnpackChannels(info->ei_Data, LONG(info->ei_DataLength), pixels, LONG(pixelCount));
             if (result == 0) {
                 // Freed before the mask search reuses the record.
@@ -65,6 +65,25 @@ ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
                 info->ei_Data = nullptr;
                 result = ApplyMask(cl, fh, info, pixels, pixelCount);
             }
+            break;
+        case EMBLEMPF_Argb: {
+            // Every plane whole: a short payload is a damaged one here.
+            LONG missing;
+            result = UnpackPlanes(info->ei_Data + sizeof ArgbTag, LONG(info->ei_DataLength - sizeof ArgbTag), pixels,
+                                  LONG(pixelCount), 4, &missing);
+            if (result == 0 && missing != 0)
+                result = DTERROR_INVALID_DATA;
+            break;
+        }
+        case EMBLEMPF_Jpeg2000:
+            result = DecodeJpeg2000(info, pixels);
+            break;
+        case EMBLEMPF_Png:
+            result = DecodePng(cl, info, pixels);
+            break;
+        default:
+            result = DTERROR_INVALID_DATA;
+            break;
         }
     }
 

@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *payload = static_cast<UBYTE *>(std::malloc(length ? length : 1));
     std::memcpy(payload, data + 1, length);
     std::vector<UBYTE> pixels(size_t(side) * side * 4, 0xEE);
-    const ULONG result = argb ? UnpackPlanes(payload, LONG(length), pixels.data(), side * side, 4)
+    LONG missing = 0;
+    const ULONG result = argb ? UnpackPlanes(payload, LONG(length), pixels.data(), side * side, 4, &missing)
                               : UnpackChannels(payload, LONG(length), pixels.data(), side * side);
-    if (result != 0 && result != DTERROR_INVALID_DATA)
+    if ((result != 0 && result != DTERROR_INVALID_DATA) || missing < 0 || missing > 4 * side * side)
         std::abort();
     if (result == 0 && !argb) {
         for (size_t i = 0; i < pixels.size(); i += 4)

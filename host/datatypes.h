@@ -8,6 +8,9 @@ enum : Tag {
     DTA_ErrorLevel = DTA_Dummy + 32,
     DTA_ErrorNumber = DTA_Dummy + 33,
     DTA_BaseName = DTA_Dummy + 30,
+    DTA_GroupID = DTA_Dummy + 31,
+    DTA_SourceAddress = DTA_Dummy + 39,
+    DTA_SourceSize = DTA_Dummy + 40,
     DTA_Name = DTA_Dummy + 100,
     DTA_SourceType = DTA_Dummy + 101,
     DTA_Handle = DTA_Dummy + 102,
@@ -22,6 +25,7 @@ enum : Tag {
     PDTA_WhichPicture = DTA_Dummy + 219,
     PDTA_GetNumPictures = DTA_Dummy + 220,
     PDTA_SourceMode = DTA_Dummy + 250,
+    PDTA_DestMode = DTA_Dummy + 251,
     PDTA_MaskPlane = DTA_Dummy + 258,
 };
 
@@ -31,6 +35,8 @@ enum : ULONG {
     DTST_CLIPBOARD = 3,
     DTST_MEMORY = 5,
 };
+
+inline constexpr ULONG GID_PICTURE = MAKE_ID('p', 'i', 'c', 't');
 
 enum : ULONG {
     PMODE_V42 = 0,
@@ -114,9 +120,19 @@ struct Requester;
 struct DataTypesIFace : Interface {
     ULONG (*vGetDTAttrsA)(DataTypesIFace *Self, Object *o, TagItem *attrs);
     ULONG (*vSetDTAttrsA)(DataTypesIFace *Self, Object *o, Window *win, Requester *req, TagItem *attrs);
+    Object *(*vNewDTObjectA)(DataTypesIFace *Self, CONST_STRPTR name, TagItem *attrs);
+    void (*vDisposeDTObject)(DataTypesIFace *Self, Object *o);
 
     ULONG GetDTAttrsA(Object *o, TagItem *attrs) { return vGetDTAttrsA(this, o, attrs); }
     ULONG SetDTAttrsA(Object *o, Window *win, Requester *req, TagItem *attrs) { return vSetDTAttrsA(this, o, win, req, attrs); }
+    Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs) { return vNewDTObjectA(this, name, attrs); }
+    template <typename... Args>
+    Object *NewDTObject(CONST_STRPTR name, Args... tags)
+    {
+        auto list = MakeTags(tags...);
+        return NewDTObjectA(name, list);
+    }
+    void DisposeDTObject(Object *o) { vDisposeDTObject(this, o); }
     template <typename... Args>
     ULONG GetDTAttrs(Object *o, Args... tags)
     {

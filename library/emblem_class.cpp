@@ -1,6 +1,13 @@
 #include "library/emblem_class.h"
 
 #include "container/load.h"
+#include "library/emblem_attributes.h"
+
+// What a program can ask of an object beyond the superclass's attributes.
+struct EmblemObject {
+    ULONG eo_ElementType;
+    ULONG eo_PayloadFormat;
+};
 
 static CONST_STRPTR SuperClassLibraryName = "datatypes/picture.datatype";
 static CONST_STRPTR SuperClassID = "picture.datatype";
@@ -13,7 +20,7 @@ Class *InitClass(ClassBase *base)
     if (!base->SuperClassBase)
         return nullptr;
 
-    Class *cl = base->IIntuition->MakeClass(base->LibNode.lib_Node.ln_Name, SuperClassID, nullptr, 0, 0);
+    Class *cl = base->IIntuition->MakeClass(base->LibNode.lib_Node.ln_Name, SuperClassID, nullptr, sizeof(EmblemObject), 0);
     if (!cl) {
         IExec->CloseLibrary(base->SuperClassBase);
         return nullptr;
@@ -35,13 +42,48 @@ BOOL ExitClass(ClassBase *base, Class *cl)
     return freed;
 }
 
+// The load sets the element's attributes through OM_SET as it sets the
+// superclass's.
+static void TakeAttributes(ClassBase *base, EmblemObject *data, TagItem *attrs)
+{
+    UtilityIFace *IUtility = base->IUtility;
+    data->eo_ElementType = ULONG(IUtility->GetTagData(EMBLEMA_ElementType, data->eo_ElementType, attrs));
+    data->eo_PayloadFormat = ULONG(IUtility->GetTagData(EMBLEMA_PayloadFormat, data->eo_PayloadFormat, attrs));
+}
+
+static bool GetAttribute(const EmblemObject *data, opGet *message)
+{
+    switch (message->opg_AttrID) {
+    case EMBLEMA_ElementType:
+        *message->opg_Storage = data->eo_ElementType;
+        return true;
+    case EMBLEMA_PayloadFormat:
+        *message->opg_Storage = data->eo_PayloadFormat;
+        return true;
+    default:
+        return false;
+    }
+}
+
 IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
 {
     ClassBase *base = BaseOf(cl);
     IntuitionIFace *IIntuition = base->IIntuition;
 
-    if (msg->MethodID != OM_NEW)
+    switch (msg->MethodID) {
+    case OM_NEW:
+        break;
+    case OM_SET:
+    case OM_UPDATE:
+        TakeAttributes(base, static_cast<EmblemObject *>(INST_DATA(cl, o)), reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return IIntuition->IDoSuperMethodA(cl, o, msg);
+    case OM_GET:
+        if (GetAttribute(static_cast<EmblemObject *>(INST_DATA(cl, o)), reinterpret_cast<opGet *>(msg)))
+            return 1;
+        return IIntuition->IDoSuperMethodA(cl, o, msg);
+    default:
+        return IIntuition->IDoSuperMethodA(cl, o, msg);
+    }
 
     auto created = reinterpret_cast<Object *>(IIntuition->IDoSuperMethodA(cl, o, msg));
     if (!created)

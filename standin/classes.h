@@ -13,6 +13,11 @@ void ShutdownClasses();
 Class *MakeDataTypesClass();
 Class *MakePictureClass(Class *dataTypesClass);
 
+// "datatypes/png.datatype": its class, made with the library's "main"
+// interface, and freed at shut-down.
+Interface *MakePngDataTypeInterface(Library *base);
+void FreePngClass();
+
 // What a test can see of a picture object beyond its attributes.
 struct PictureState {
     ULONG sourceMode;

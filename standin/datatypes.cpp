@@ -16,10 +16,12 @@ namespace {
 struct Descriptor {
     const char *mask;
     const char *baseName;
+    ULONG groupID;
 };
 
 const Descriptor Descriptors[] = {
-    {"icns", "emblem"},
+    {"icns", "emblem", GID_PICTURE},
+    {"\x89PNG\r\n\x1a\n", "png", GID_PICTURE},
 };
 
 const Descriptor *Recognise(const UBYTE *bytes, LONG length)
@@ -83,27 +85,62 @@ ULONG SetDTAttrsA(Object *o, Window *, Requester *, TagItem *attrs)
     return ULONG(DoMethodA(o, reinterpret_cast<Msg>(&message)));
 }
 
-Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs)
+namespace {
+
+// The handle a class reads its source through: the file, or the memory
+// given, recognised by its first bytes. BNULL with IoErr set when neither
+// can be opened or no descriptor knows the data.
+BPTR OpenSource(CONST_STRPTR name, ULONG sourceType, TagItem *attrs, const Descriptor **descriptor)
 {
-    const auto sourceType = ULONG(GetTagData(DTA_SourceType, DTST_FILE, attrs));
-    BPTR handle = BNULL;
-    std::string baseName;
-    if (sourceType == DTST_FILE) {
+    BPTR handle;
+    if (sourceType == DTST_MEMORY) {
+        const auto address = reinterpret_cast<const void *>(GetTagData(DTA_SourceAddress, 0, attrs));
+        const auto size = int64_t(GetTagData(DTA_SourceSize, 0, attrs));
+        if (!address) {
+            SetIoErrOfTask(ERROR_REQUIRED_ARG_MISSING);
+            return BNULL;
+        }
+        handle = OpenMemory(address, size);
+    } else {
         handle = Open(name, MODE_OLDFILE);
         if (handle == BNULL) {
             if (IoErrOfTask() == ERROR_OBJECT_NOT_FOUND)
                 SetIoErrOfTask(DTERROR_COULDNT_OPEN);
-            return nullptr;
+            return BNULL;
         }
-        UBYTE start[64];
-        const LONG got = Read(handle, start, sizeof start);
-        const Descriptor *descriptor = got > 0 ? Recognise(start, got) : nullptr;
-        if (!descriptor || !ChangeFilePosition(handle, 0, OFFSET_BEGINNING)) {
-            Close(handle);
-            SetIoErrOfTask(DTERROR_UNKNOWN_DATATYPE);
+    }
+    UBYTE start[64];
+    const LONG got = Read(handle, start, sizeof start);
+    *descriptor = got > 0 ? Recognise(start, got) : nullptr;
+    if (!*descriptor || !ChangeFilePosition(handle, 0, OFFSET_BEGINNING)) {
+        Close(handle);
+        SetIoErrOfTask(DTERROR_UNKNOWN_DATATYPE);
+        return BNULL;
+    }
+    const auto group = ULONG(GetTagData(DTA_GroupID, 0, attrs));
+    if (group != 0 && group != (*descriptor)->groupID) {
+        Close(handle);
+        SetIoErrOfTask(ERROR_OBJECT_WRONG_TYPE);
+        return BNULL;
+    }
+    return handle;
+}
+
+}  // namespace
+
+Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs)
+{
+    auto sourceType = ULONG(GetTagData(DTA_SourceType, DTST_FILE, attrs));
+    BPTR handle = BNULL;
+    std::string baseName;
+    if (sourceType == DTST_FILE || sourceType == DTST_MEMORY) {
+        const Descriptor *descriptor = nullptr;
+        handle = OpenSource(name, sourceType, attrs, &descriptor);
+        if (handle == BNULL)
             return nullptr;
-        }
         baseName = descriptor->baseName;
+        // Memory reaches the class as a file it must not reopen by name.
+        sourceType = DTST_FILE;
     } else {
         // Data from elsewhere names its type itself.
         auto given = reinterpret_cast<CONST_STRPTR>(GetTagData(DTA_BaseName, 0, attrs));

@@ -12,9 +12,19 @@
 namespace standin {
 namespace {
 
+// Over a descriptor, or (fd -1) over bytes in memory that the handle does
+// not own.
 struct alignas(16) FileHandle {
     int fd;
+    const UBYTE *data;
+    int64_t size;
+    int64_t position;
 };
+
+int64_t PositionOf(FileHandle *handle)
+{
+    return handle->fd < 0 ? handle->position : int64_t(::lseek(handle->fd, 0, SEEK_CUR));
+}
 
 thread_local LONG secondaryError = 0;
 
@@ -85,7 +95,14 @@ BPTR Open(CONST_STRPTR name, LONG mode)
         SetIoErrOfTask(ERROR_OBJECT_WRONG_TYPE);
         return BNULL;
     }
-    auto handle = new FileHandle{fd};
+    auto handle = new FileHandle{fd, nullptr, 0, 0};
+    CountUp(Resource::File);
+    return MKBADDR(handle);
+}
+
+BPTR OpenMemory(const void *data, int64_t size)
+{
+    auto handle = new FileHandle{-1, static_cast<const UBYTE *>(data), size, 0};
     CountUp(Resource::File);
     return MKBADDR(handle);
 }
@@ -95,7 +112,8 @@ LONG Close(BPTR file)
     if (file == BNULL)
         return DOSTRUE;
     FileHandle *handle = HandleOf(file);
-    ::close(handle->fd);
+    if (handle->fd >= 0)
+        ::close(handle->fd);
     delete handle;
     CountDown(Resource::File);
     return DOSTRUE;
@@ -105,13 +123,21 @@ LONG Read(BPTR file, APTR buffer, LONG length)
 {
     FileHandle *handle = HandleOf(file);
     LONG code;
-    if (ShouldFailRead(::lseek(handle->fd, 0, SEEK_CUR), length, &code)) {
+    if (ShouldFailRead(PositionOf(handle), length, &code)) {
         SetIoErrOfTask(code);
         return -1;
     }
     if (length < 0) {
         SetIoErrOfTask(ERROR_SEEK_ERROR);
         return -1;
+    }
+    if (handle->fd < 0) {
+        const int64_t left = handle->position < handle->size ? handle->size - handle->position : 0;
+        const LONG n = left < length ? LONG(left) : length;
+        if (n > 0)
+            std::memcpy(buffer, handle->data + handle->position, size_t(n));
+        handle->position += n;
+        return n;
     }
     ssize_t got;
     do
@@ -129,11 +155,19 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
 {
     FileHandle *handle = HandleOf(file);
     int whence = mode == OFFSET_BEGINNING ? SEEK_SET : mode == OFFSET_CURRENT ? SEEK_CUR : SEEK_END;
-    const int64_t from = whence == SEEK_SET ? 0 : ::lseek(handle->fd, 0, whence);
+    const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? PositionOf(handle) : GetFileSize(file);
     LONG code;
     if (ShouldFailSeek(from + position, &code)) {
         SetIoErrOfTask(code);
         return 0;
+    }
+    if (handle->fd < 0) {
+        if (from + position < 0) {
+            SetIoErrOfTask(ERROR_SEEK_ERROR);
+            return 0;
+        }
+        handle->position = from + position;
+        return DOSTRUE;
     }
     // Past the end succeeds, as lseek does; the next Read then gives 0.
     if (::lseek(handle->fd, off_t(position), whence) < 0) {
@@ -146,7 +180,7 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
 QUAD GetFilePosition(BPTR file)
 {
     FileHandle *handle = HandleOf(file);
-    const off_t position = ::lseek(handle->fd, 0, SEEK_CUR);
+    const int64_t position = PositionOf(handle);
     if (position < 0) {
         SetIoErrOfTask(ERROR_SEEK_ERROR);
         return -1;
@@ -157,6 +191,8 @@ QUAD GetFilePosition(BPTR file)
 QUAD GetFileSize(BPTR file)
 {
     FileHandle *handle = HandleOf(file);
+    if (handle->fd < 0)
+        return handle->size;
     struct stat info;
     if (::fstat(handle->fd, &info) != 0) {
         SetIoErrOfTask(CodeOfErrno(errno));

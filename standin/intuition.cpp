@@ -27,12 +27,13 @@ IPTR RootDispatcher(Class *, Object *o, Msg msg)
     switch (msg->MethodID) {
     case OM_NEW: {
         Class *trueClass = reinterpret_cast<Class *>(o);
-        if (ShouldFail(Allocation::NewObject))
-            return 0;
+        // The creator learns why from IoErr, as from the platform's datatypes.
         const size_t size = sizeof(_Object) + trueClass->cl_InstOffset + trueClass->cl_InstSize;
-        auto header = static_cast<_Object *>(std::calloc(1, size));
-        if (!header)
+        auto header = ShouldFail(Allocation::NewObject) ? nullptr : static_cast<_Object *>(std::calloc(1, size));
+        if (!header) {
+            SetIoErrOfTask(ERROR_NO_FREE_STORE);
             return 0;
+        }
         header->o_Class = trueClass;
         {
             std::lock_guard<std::recursive_mutex> guard(classLock);

@@ -166,11 +166,17 @@ UBYTE AlphaAt(const PictureData *data, ULONG x, ULONG y)
     return (data->mask[size_t(y) * rowLength + x / 8] >> (7 - x % 8)) & 1 ? 0xFF : 0;
 }
 
+// RGBA or ARGB, whatever the picture holds: palette colours with the mask's
+// alpha, or the ARGB bytes as written.
 IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
 {
     const bool truecolour = data->pixels && data->pixelFormat == PBPAFMT_ARGB;
-    if (blit->pbpa_PixelFormat != PBPAFMT_RGBA || !InsidePicture(data, blit) || (!data->pixels && !data->bitmap))
+    const ULONG format = blit->pbpa_PixelFormat;
+    if ((format != PBPAFMT_RGBA && format != PBPAFMT_ARGB) || !InsidePicture(data, blit) ||
+        (!data->pixels && !data->bitmap))
         return 0;
+    // Where red, green, blue and alpha go in each four bytes.
+    const int red = format == PBPAFMT_ARGB ? 1 : 0, alpha = format == PBPAFMT_ARGB ? 0 : 3;
     auto *out = static_cast<UBYTE *>(blit->pbpa_PixelData);
     for (ULONG y = 0; y < blit->pbpa_Height; y++) {
         UBYTE *pixel = out + size_t(y) * blit->pbpa_PixelArrayMod;
@@ -179,18 +185,18 @@ IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
             const ULONG py = blit->pbpa_Top + y;
             if (truecolour) {
                 const UBYTE *argb = data->pixels + (size_t(py) * data->header.bmh_Width + px) * 4;
-                pixel[0] = argb[1];
-                pixel[1] = argb[2];
-                pixel[2] = argb[3];
-                pixel[3] = argb[0];
+                pixel[red] = argb[1];
+                pixel[red + 1] = argb[2];
+                pixel[red + 2] = argb[3];
+                pixel[alpha] = argb[0];
                 continue;
             }
             const ULONG index = IndexAt(data, px, py);
             const ColorRegister colour = index < data->numColors ? data->colorRegisters[index] : ColorRegister{0, 0, 0};
-            pixel[0] = colour.red;
-            pixel[1] = colour.green;
-            pixel[2] = colour.blue;
-            pixel[3] = AlphaAt(data, px, py);
+            pixel[red] = colour.red;
+            pixel[red + 1] = colour.green;
+            pixel[red + 2] = colour.blue;
+            pixel[alpha] = AlphaAt(data, px, py);
         }
     }
     return 1;

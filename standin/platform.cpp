@@ -107,8 +107,8 @@ Interface *MakeDataTypes(Library *base)
     i->vSetDTAttrsA = [](DataTypesIFace *, Object *o, Window *w, Requester *r, TagItem *attrs) {
         return SetDTAttrsA(o, w, r, attrs);
     };
-    i->vNewDTObjectA = [](DataTypesProgramIFace *, CONST_STRPTR name, TagItem *attrs) { return NewDTObjectA(name, attrs); };
-    i->vDisposeDTObject = [](DataTypesProgramIFace *, Object *o) { DisposeDTObject(o); };
+    i->vNewDTObjectA = [](DataTypesIFace *, CONST_STRPTR name, TagItem *attrs) { return NewDTObjectA(name, attrs); };
+    i->vDisposeDTObject = [](DataTypesIFace *, Object *o) { DisposeDTObject(o); };
     i->vGetDTString = [](DataTypesProgramIFace *, ULONG id) { return GetDTString(id); };
     return i;
 }
@@ -142,6 +142,7 @@ const LibraryRecipe Recipes[] = {
     {"datatypes.library", "datatypes.library", MakeDataTypes},
     {"graphics.library", "graphics.library", MakeGraphics},
     {"picture.datatype", "datatypes/picture.datatype", MakeNothing},
+    {"png.datatype", "datatypes/png.datatype", MakePngDataTypeInterface},
 };
 
 UWORD VersionOf(const BootOptions &options, const char *name)
@@ -215,6 +216,7 @@ bool Shutdown()
     }
     residents.clear();
     execInterface = nullptr;
+    FreePngClass();
     FreeClass(pictureClass);
     FreeClass(dataTypesClass);
     ShutdownClasses();

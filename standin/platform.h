@@ -44,18 +44,8 @@ struct DOSProgramIFace : DOSIFace {
 };
 
 struct DataTypesProgramIFace : DataTypesIFace {
-    Object *(*vNewDTObjectA)(DataTypesProgramIFace *Self, CONST_STRPTR name, TagItem *attrs);
-    void (*vDisposeDTObject)(DataTypesProgramIFace *Self, Object *o);
     CONST_STRPTR (*vGetDTString)(DataTypesProgramIFace *Self, ULONG id);
 
-    Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs) { return vNewDTObjectA(this, name, attrs); }
-    template <typename... Args>
-    Object *NewDTObject(CONST_STRPTR name, Args... tags)
-    {
-        auto list = MakeTags(tags...);
-        return NewDTObjectA(name, list);
-    }
-    void DisposeDTObject(Object *o) { vDisposeDTObject(this, o); }
     CONST_STRPTR GetDTString(ULONG id) { return vGetDTString(this, id); }
 };
 

@@ -18,6 +18,9 @@ void CopyMem(const void *source, APTR dest, ULONG size);
 // dos
 BPTR Open(CONST_STRPTR name, LONG mode);
 LONG Close(BPTR file);
+// A handle that reads the bytes in memory, as the datatypes library gives
+// a class data of DTST_MEMORY.
+BPTR OpenMemory(const void *data, int64_t size);
 LONG Read(BPTR file, APTR buffer, LONG length);
 LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode);
 QUAD GetFilePosition(BPTR file);

@@ -98,6 +98,38 @@ TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
     EXPECT_EQ(Scan(file, Code("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE);
 }
 
+// The classic 22 types keep the numbers they always had; the newer ones
+// follow all of them, in file order.
+TEST_F(ScanTest, NewerTypesAreNumberedAfterEveryClassicPicture)
+{
+    const Bytes file = Writer()
+                           .Element("ic10", Tagged(1, 30))  // newer 0: picture 3
+                           .Element("is32", Tagged(2, 20))  // picture 0
+                           .Element("TOC ", Tagged(3, 16))  // no picture
+                           .Element("ic04", Tagged(4, 30))  // newer 1: picture 4
+                           .Element("ICN#", Tagged(5, 256)) // picture 1
+                           .Element("icp4", Tagged(6, 30))  // newer 2: picture 5
+                           .Element("ic08", Tagged(7, 30))  // picture 2: a classic type
+                           .Build();
+    Outcome counted = Scan(file, 0, 0, true);
+    EXPECT_EQ(counted.result, 0u);
+    EXPECT_EQ(counted.count, 6u);
+    const struct {
+        ULONG index;
+        const char *type;
+        QUAD firstByte;
+    } finds[] = {{0, "is32", 2}, {1, "ICN#", 5}, {2, "ic08", 7}, {3, "ic10", 1}, {4, "ic04", 4}, {5, "icp4", 6}};
+    for (const auto &find : finds) {
+        SCOPED_TRACE(find.index);
+        Outcome found = Scan(file, 0, find.index, false);
+        EXPECT_EQ(found.result, 0u);
+        EXPECT_EQ(found.foundType, Code(find.type));
+        EXPECT_EQ(found.position, find.firstByte);
+    }
+    EXPECT_EQ(Scan(file, 0, 6, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, 0, 0xFFFFFFFF, false).result, DTERROR_NOT_AVAILABLE);
+}
+
 TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
 {
     const Bytes empty = Writer().Build();

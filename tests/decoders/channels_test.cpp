@@ -133,4 +133,33 @@ TEST(UnpackChannels, RoundTripsTheEncoder)
     }
 }
 
+// The ARGB kinds' four planes, alpha first; what the payload leaves
+// unreached is counted, not filled.
+TEST(UnpackPlanes, FourPlanesAlphaFirstAndTheMissingCount)
+{
+    std::mt19937 random(7);
+    Bytes argb(256 * 4);
+    for (auto &b : argb)
+        b = uint8_t(random() % 5 * 60);
+    const Bytes payload = icns::EncodeArgbPayload(argb);
+    const Bytes planes(payload.begin() + 4, payload.end());
+    std::unique_ptr<UBYTE[]> exact(new UBYTE[planes.size()]);
+    std::copy(planes.begin(), planes.end(), exact.get());
+    Bytes out(argb.size(), Stale);
+    LONG missing = -1;
+    EXPECT_EQ(UnpackPlanes(exact.get(), LONG(planes.size()), out.data(), 256, 4, &missing), 0u);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(out, argb);
+
+    // Alpha whole, then 10 red values: the rest of red, green and blue are missing.
+    const Bytes alphaOnly = {0xFF, 0x10, 0x83, 0x20, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    Bytes part(argb.size(), Stale);
+    EXPECT_EQ(UnpackPlanes(alphaOnly.data(), LONG(alphaOnly.size()), part.data(), 136, 4, &missing), 0u);
+    EXPECT_EQ(missing, 3 * 136 - 10);
+    EXPECT_EQ(part[0], 0x10);
+    EXPECT_EQ(part[4 * 135], 0x20);
+    EXPECT_EQ(part[4 * 9 + 1], 10);
+    EXPECT_EQ(part[4 * 10 + 1], Stale);
+}
+
 }  // namespace

@@ -93,6 +93,32 @@ TEST_F(ClassTest, EachThreadSeesItsOwnCode)
     EXPECT_EQ(second, 0);
 }
 
+// Data in memory reaches the class as a file it reads through its handle.
+TEST_F(ClassTest, AnIconFileInMemoryLoadsThroughTheClass)
+{
+    const Bytes file = Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("ic04", icns::EncodeArgbPayload(Bytes(1024, 0x80))).Build();
+    ULONG count = 0;
+    Object *o = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, file.data(),
+                                                  DTA_SourceSize, file.size(), DTA_GroupID, GID_PICTURE,
+                                                  PDTA_WhichPicture, 1, PDTA_GetNumPictures, &count, TAG_DONE);
+    ASSERT_NE(o, nullptr) << program->IDOS->IoErr();
+    EXPECT_EQ(count, 2u);
+    IPTR sourceType = 0;
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, DTA_SourceType, &sourceType, PDTA_BitMapHeader, &header, TAG_DONE);
+    EXPECT_EQ(sourceType, DTST_FILE) << "memory reaches the class as a file";
+    EXPECT_EQ(header->bmh_Width, 16);
+    EXPECT_EQ(header->bmh_Depth, 32);
+    program->IDataTypes->DisposeDTObject(o);
+
+    // Another group than the data's is refused before any class is opened.
+    EXPECT_EQ(program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, file.data(),
+                                               DTA_SourceSize, file.size(), DTA_GroupID, MAKE_ID('s', 'o', 'u', 'n'),
+                                               TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_WRONG_TYPE));
+}
+
 TEST_F(ClassTest, ASuperclassThatRefusesMeansNoLoad)
 {
     Library *library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
@@ -106,7 +132,7 @@ TEST_F(ClassTest, ASuperclassThatRefusesMeansNoLoad)
     program->IDOS->SetIoErr(777);
     EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
               nullptr);
-    EXPECT_EQ(program->IDOS->IoErr(), 777);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NO_FREE_STORE)) << "the superclass's reason, untouched by the class";
     EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
 
     // The class names its files itself when a program names the class.

@@ -84,6 +84,18 @@ Bytes EncodePlane(const Bytes &values)
     return out;
 }
 
+Bytes EncodeArgbPayload(const Bytes &argb)
+{
+    Bytes out = {'A', 'R', 'G', 'B'};
+    Bytes alpha(argb.size() / 4);
+    for (size_t p = 0; p < alpha.size(); p++)
+        alpha[p] = argb[4 * p];
+    const Bytes planes = EncodePlane(alpha), colours = EncodeChannels(argb, false);
+    out.insert(out.end(), planes.begin(), planes.end());
+    out.insert(out.end(), colours.begin(), colours.end());
+    return out;
+}
+
 Bytes EncodeChannels(const Bytes &argb, bool leadingWord)
 {
     Bytes out(leadingWord ? 4 : 0, 0);

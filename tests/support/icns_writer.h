@@ -2,6 +2,7 @@
 // one-bit planes, 4/8-bit indexes, 8-bit masks and JP2 payloads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,5 +62,26 @@ Bytes ClaimJp2Size(Bytes jp2, uint32_t width, uint32_t height);
 // The same file with a palette box mapping component 0 to channels of the
 // given bit depth, entry e holding e in every channel.
 Bytes AddJp2Palette(const Bytes &jp2, int channels, int bits);
+
+// "ARGB" and four run-length planes, alpha first, from packed ARGB pixels:
+// the payload of "ic04", "icsb" and "ic05".
+Bytes EncodeArgbPayload(const Bytes &argb);
+
+// A PNG image as PNG stores it: colour type 0 grey, 2 RGB, 3 palette,
+// 4 grey and alpha, 6 RGBA; samples in rows, 16-bit ones big-endian.
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    int colourType = 6;
+    int bitDepth = 8;
+    Bytes samples;
+    std::vector<std::array<uint8_t, 3>> palette;
+    // tRNS: an alpha per palette entry, or the transparent grey (2 bytes) or
+    // RGB (6 bytes), big-endian.
+    Bytes transparency;
+};
+Bytes EncodePng(const PngImage &image);
+// An RGBA PNG of 8-bit samples from packed ARGB pixels.
+Bytes EncodePngFromArgb(int width, int height, const Bytes &argb);
 
 }  // namespace icns

@@ -1,5 +1,7 @@
 #include "tests/support/picture_reader.h"
 
+#include "library/emblem_attributes.h"
+
 namespace testing_support {
 
 std::vector<uint8_t> ReadRgba(standin::ProgramInterfaces &program, Object *o, const BitMapHeader &header)
@@ -32,6 +34,10 @@ Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path
         picture.colours.assign(colours, colours + numColors);
         picture.cregs.assign(cregs, cregs + 3 * numColors);
     }
+    IPTR type = 0, format = 0;
+    program.IDataTypes->GetDTAttrs(picture.object, EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, TAG_DONE);
+    picture.elementType = ULONG(type);
+    picture.payloadFormat = ULONG(format);
     picture.state = standin::PictureStateOf(picture.object);
     picture.rgba = ReadRgba(program, picture.object, picture.header);
     program.IDataTypes->DisposeDTObject(picture.object);

@@ -20,6 +20,8 @@ struct Picture {
     std::vector<ULONG> cregs;
     std::vector<uint8_t> rgba;
     standin::PictureState state{};
+    ULONG elementType = 0;  // the class's own attributes
+    ULONG payloadFormat = 0;
 };
 
 // Object is disposed of before this returns; its pointer only says whether

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <random>
 #include <spawn.h>
 #include <spng.h>
@@ -122,6 +123,10 @@ TEST_F(EmblemCommandTest, InfoJson)
     EXPECT_EQ(mono["masking"].number, 1);
     EXPECT_EQ(mono["colors"].number, 2);
     EXPECT_EQ(mono["name"].text, "good.icns");
+    EXPECT_EQ(mono["type"].text, "ics#");
+    EXPECT_EQ(mono["format"].text, "one-bit");
+    EXPECT_TRUE(first["items"][1]["type"].IsNull()) << "a picture that failed has no type to show";
+    EXPECT_EQ(first["items"][2]["format"].text, "run-length");
     EXPECT_EQ(first["items"][1]["error"]["code"].number, 2008);
     EXPECT_EQ(first["items"][1]["error"]["message"].text, "Invalid data");
     EXPECT_EQ(first["items"][2]["depth"].number, 32);
@@ -188,6 +193,70 @@ TEST_F(EmblemCommandTest, ConvertsTrueColourKindsToTheirPixels)
         Outcome run = Emblem({"convert", "-o", "picture.png", "tc.icns"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadPng("picture.png").rgba, expected);
+    }
+}
+
+// A file as today's tools write it, classic and newer types mixed: every
+// picture converts, numbered classic first, and info names each one.
+TEST_F(EmblemCommandTest, ConvertsEveryNewerKindInAMixedFile)
+{
+    std::mt19937 random(5);
+    auto draw = [&](int side) {
+        Bytes argb(size_t(side) * side * 4);
+        for (auto &b : argb)
+            b = uint8_t(random() % 4 * 85);
+        return argb;
+    };
+    struct {
+        const char *type;
+        int side;
+        const char *format;
+        ULONG picture;
+    } kinds[] = {
+        {"ic12", 64, "PNG", 2},    {"is32", 16, "run-length", 0}, {"ic04", 16, "ARGB", 3},  {"icp5", 32, "JPEG 2000", 4},
+        {"icsb", 18, "ARGB", 5},   {"ic08", 256, "PNG", 1},       {"ic10", 1024, "PNG", 6}, {"icsB", 36, "PNG", 7},
+    };
+    Writer writer;
+    writer.Element("TOC ", Bytes(16, 0)).Element("icnV", Bytes(4, 0));
+    std::map<ULONG, Bytes> expected;
+    for (const auto &kind : kinds) {
+        Bytes argb = draw(kind.side);
+        const std::string format = kind.format;
+        if (format == "run-length") {
+            for (size_t i = 0; i < argb.size(); i += 4)
+                argb[i] = 0xFF;  // no mask element: opaque
+            writer.Element(kind.type, icns::EncodeChannels(argb, false));
+        } else if (format == "ARGB") {
+            writer.Element(kind.type, icns::EncodeArgbPayload(argb));
+        } else if (format == "PNG") {
+            writer.Element(kind.type, icns::EncodePngFromArgb(kind.side, kind.side, argb));
+        } else {
+            writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
+        }
+        Bytes rgba;
+        for (size_t i = 0; i < argb.size(); i += 4)
+            rgba.insert(rgba.end(), {argb[i + 1], argb[i + 2], argb[i + 3], argb[i]});
+        expected[kind.picture] = rgba;
+    }
+    dir.Write("modern.icns", writer.Element("info", Bytes(40, 0)).Build());
+
+    Outcome run = Emblem({"convert", "--all", "-o", "out", "modern.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto &[picture, rgba] : expected) {
+        SCOPED_TRACE(picture);
+        EXPECT_TRUE(ReadPng("out/modern-" + std::to_string(picture) + ".png").rgba == rgba);
+    }
+
+    Outcome info = Emblem({"info", "--json", "modern.icns"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const json::Value file = json::Parse(info.out);
+    ASSERT_EQ(file["pictures"].number, 8);
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        const json::Value &item = file["items"][kind.picture];
+        EXPECT_EQ(item["type"].text, kind.type);
+        EXPECT_EQ(item["format"].text, kind.format);
+        EXPECT_EQ(item["width"].number, kind.side);
     }
 }
 

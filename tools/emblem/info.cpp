@@ -81,10 +81,12 @@ void PrintJson(const FileReport &report)
         const Item &item = report.items[i];
         line << (i ? ", " : "") << "{\"picture\": " << item.picture << ", \"error\": " << ErrorJson(item.error);
         if (item.error) {
-            line << ", \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, \"colors\": null, \"name\": null}";
+            line << ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
+                    "\"colors\": null, \"name\": null}";
             continue;
         }
-        line << ", \"width\": " << item.info.width << ", \"height\": " << item.info.height << ", \"depth\": " << item.info.depth
+        line << ", \"type\": " << Quoted(item.info.type) << ", \"format\": " << Quoted(item.info.format)
+             << ", \"width\": " << item.info.width << ", \"height\": " << item.info.height << ", \"depth\": " << item.info.depth
              << ", \"masking\": " << item.info.masking << ", \"colors\": " << item.info.colors
              << ", \"name\": " << Quoted(item.info.name) << "}";
     }
@@ -112,7 +114,7 @@ void PrintTable(const FileReport &report)
                 *report.pictures == 1 ? "" : "s");
     if (report.items.empty())
         return;
-    std::printf("  picture  size       depth  masking  colours\n");
+    std::printf("  picture  type  format      size         depth  masking  colours\n");
     for (const Item &item : report.items) {
         if (item.error) {
             std::printf("  %7lu  %s (error %ld)\n", static_cast<unsigned long>(item.picture), item.error->message.c_str(),
@@ -120,7 +122,8 @@ void PrintTable(const FileReport &report)
             continue;
         }
         const std::string size = std::to_string(item.info.width) + " x " + std::to_string(item.info.height);
-        std::printf("  %7lu  %-9s  %5lu  %-7s  %7lu\n", static_cast<unsigned long>(item.picture), size.c_str(),
+        std::printf("  %7lu  %-4s  %-10s  %-11s  %5lu  %-7s  %7lu\n", static_cast<unsigned long>(item.picture),
+                    item.info.type.c_str(), item.info.format.c_str(), size.c_str(),
                     static_cast<unsigned long>(item.info.depth), MaskingName(item.info.masking),
                     static_cast<unsigned long>(item.info.colors));
     }

@@ -1,5 +1,7 @@
 #include "tools/emblem/session.h"
 
+#include "library/emblem_attributes.h"
+
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -34,15 +36,42 @@ LoadedPicture::~LoadedPicture()
     program_.IIntuition->DisposeObject(object_);
 }
 
+namespace {
+
+std::string TypeName(ULONG type)
+{
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(type >> shift);
+        name += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return name;
+}
+
+const char *FormatName(ULONG format)
+{
+    switch (format) {
+    case EMBLEMPF_OneBit: return "one-bit";
+    case EMBLEMPF_Indexed: return "indexed";
+    case EMBLEMPF_RunLength: return "run-length";
+    case EMBLEMPF_Argb: return "ARGB";
+    case EMBLEMPF_Png: return "PNG";
+    case EMBLEMPF_Jpeg2000: return "JPEG 2000";
+    default: return "unknown";
+    }
+}
+
+}  // namespace
+
 PictureInfo LoadedPicture::Info() const
 {
     BitMapHeader *header = nullptr;
-    IPTR colors = 0;
+    IPTR colors = 0, type = 0, format = 0;
     CONST_STRPTR name = nullptr;
     program_.IDataTypes->GetDTAttrs(object_, PDTA_BitMapHeader, &header, PDTA_NumColors, &colors, DTA_ObjName, &name,
-                                    TAG_DONE);
+                                    EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, TAG_DONE);
     return PictureInfo{header->bmh_Width, header->bmh_Height, header->bmh_Depth, header->bmh_Masking, ULONG(colors),
-                       name ? name : ""};
+                       name ? name : "", TypeName(ULONG(type)), FormatName(ULONG(format))};
 }
 
 std::vector<uint8_t> LoadedPicture::ReadRgba() const

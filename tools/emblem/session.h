@@ -20,6 +20,8 @@ struct Error {
 struct PictureInfo {
     ULONG width, height, depth, masking, colors;
     std::string name;
+    std::string type;    // the element's four characters
+    std::string format;  // how its payload is coded: "one-bit", "indexed", "run-length", "ARGB", "PNG", "JPEG 2000"
 };
 
 // One picture of a file, loaded; the object is disposed of with the loader.

@@ -1,0 +1,13 @@
+// Which coding a payload uses, from what its type may hold and its first
+// bytes.
+#pragma once
+
+#include "container/catalogue.h"
+
+inline constexpr UBYTE PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+inline constexpr UBYTE ArgbTag[4] = {'A', 'R', 'G', 'B'};
+
+// One of the EMBLEMPF_ values, or 0 when the payload holds nothing its type
+// may hold. The classic 32-bit types keep their rule by size: JPEG 2000
+// from width x height 256 x 256 up, run-length below.
+ULONG PayloadFormatOf(const ElementInfo *info, ULONG width, ULONG height);
