@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "decoders/palettes.h"
 #include "tests/support/icns_writer.h"
@@ -122,12 +123,29 @@ Bytes Jpeg2000(int side)
     return icns::EncodeJp2FromArgb(side, side, Argb(side));
 }
 
+void WriteFile(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 }  // namespace
+
+// The drawing as RGBA PNG files, DIRECTORY/drawing-SIDE.png, for other
+// icns writers to start from.
+static int WriteDrawings(const std::string &directory)
+{
+    for (int side : {16, 18, 32, 36, 48, 64, 128, 256, 512, 1024})
+        WriteFile(directory + "/drawing-" + std::to_string(side) + ".png", icns::EncodePngFromArgb(side, side, Argb(side)));
+    return 0;
+}
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--png")
+        return WriteDrawings(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample OUTPUT.icns\n");
+        std::fprintf(stderr, "usage: make_sample OUTPUT.icns | make_sample --png DIRECTORY\n");
         return 2;
     }
     icns::Writer writer;

@@ -71,6 +71,14 @@ int main(int argc, char **argv)
              .Element("s8mk", mask)
              .Element("il32", icns::EncodeChannels(medium, false))
              .Build());
+    Seed("load", "modern.icns",
+         icns::Writer()
+             .Element("TOC ", Bytes(24, 0))
+             .Element("ic04", icns::EncodeArgbPayload(small))
+             .Element("icp4", icns::EncodePngFromArgb(16, 16, small))
+             .Element("ic11", icns::EncodePngFromArgb(32, 32, medium))
+             .Element("icp5", icns::EncodeJp2FromArgb(32, 32, medium))
+             .Build());
     Seed("load", "it32.icns", icns::Writer().Element("it32", icns::EncodeChannels(large, true)).Build());
     Seed("load", "ic08.icns", icns::Writer().Element("ic08", icns::EncodeJp2FromArgb(256, 256, jpeg)).Build());
 

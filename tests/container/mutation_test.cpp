@@ -37,6 +37,28 @@ Bytes ClassicFile(std::vector<uint32_t> *offsets = nullptr)
     return writer.Build();
 }
 
+// The newer types and payloads, small enough to sweep byte by byte.
+Bytes ModernFile(std::vector<uint32_t> *offsets = nullptr)
+{
+    std::mt19937 random(3);
+    auto draw = [&](int side) {
+        Bytes argb(size_t(side) * side * 4);
+        for (size_t i = 0; i < argb.size(); i++)
+            argb[i] = uint8_t(random() % 3 * 100);
+        return argb;
+    };
+    Writer writer;
+    writer.Element("TOC ", Bytes(16, 0))
+        .Element("ic04", icns::EncodeArgbPayload(draw(16)))
+        .Element("icp4", icns::EncodePngFromArgb(16, 16, draw(16)))
+        .Element("is32", icns::EncodeChannels(draw(16), false))
+        .Element("icsb", icns::EncodeArgbPayload(draw(18)))
+        .Element("ic11", icns::EncodePngFromArgb(32, 32, draw(32)));
+    if (offsets)
+        *offsets = writer.Offsets();
+    return writer.Build();
+}
+
 Bytes JpegFile()
 {
     std::vector<icns::Jp2Component> components(4);
@@ -62,36 +84,39 @@ protected:
 
 TEST_F(MutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
 {
-    const Bytes file = ClassicFile();
-    for (size_t at = 0; at < file.size(); at++) {
-        const std::string where = "byte " + std::to_string(at);
-        for (auto [change, what] : {std::pair{0, " flipped"}, std::pair{1, " set to 00"}, std::pair{2, " set to FF"}}) {
-            Bytes changed = file;
-            changed[at] = change == 0 ? uint8_t(~file[at]) : change == 1 ? 0x00 : 0xFF;
-            if (changed != file)
-                LoadAll(changed, where + what);
+    for (const Bytes &file : {ClassicFile(), ModernFile()}) {
+        for (size_t at = 0; at < file.size(); at++) {
+            const std::string where = "byte " + std::to_string(at);
+            for (auto [change, what] : {std::pair{0, " flipped"}, std::pair{1, " set to 00"}, std::pair{2, " set to FF"}}) {
+                Bytes changed = file;
+                changed[at] = change == 0 ? uint8_t(~file[at]) : change == 1 ? 0x00 : 0xFF;
+                if (changed != file)
+                    LoadAll(changed, where + what);
+            }
+            LoadAll(Bytes(file.begin(), file.begin() + long(at)), "cut to " + std::to_string(at));
         }
-        LoadAll(Bytes(file.begin(), file.begin() + long(at)), "cut to " + std::to_string(at));
     }
 }
 
 TEST_F(MutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
 {
-    std::vector<uint32_t> offsets;
-    const Bytes file = ClassicFile(&offsets);
-    for (uint32_t element : offsets) {
-        for (uint32_t bit = 0; bit < 64; bit++) {
-            Bytes flipped = file;
-            flipped[element + bit / 8] ^= uint8_t(0x80 >> (bit % 8));
-            LoadAll(flipped, "header at " + std::to_string(element) + ", bit " + std::to_string(bit));
-        }
-        const uint32_t length = (uint32_t(file[element + 4]) << 24) | (uint32_t(file[element + 5]) << 16) |
-                                (uint32_t(file[element + 6]) << 8) | file[element + 7];
-        for (uint32_t moved : {length - 1, length + 1}) {
-            Bytes changed = file;
-            for (int i = 0; i < 4; i++)
-                changed[element + 4 + size_t(i)] = uint8_t(moved >> (24 - 8 * i));
-            LoadAll(changed, "length at " + std::to_string(element) + " set to " + std::to_string(moved));
+    for (auto make : {ClassicFile, ModernFile}) {
+        std::vector<uint32_t> offsets;
+        const Bytes file = make(&offsets);
+        for (uint32_t element : offsets) {
+            for (uint32_t bit = 0; bit < 64; bit++) {
+                Bytes flipped = file;
+                flipped[element + bit / 8] ^= uint8_t(0x80 >> (bit % 8));
+                LoadAll(flipped, "header at " + std::to_string(element) + ", bit " + std::to_string(bit));
+            }
+            const uint32_t length = (uint32_t(file[element + 4]) << 24) | (uint32_t(file[element + 5]) << 16) |
+                                    (uint32_t(file[element + 6]) << 8) | file[element + 7];
+            for (uint32_t moved : {length - 1, length + 1}) {
+                Bytes changed = file;
+                for (int i = 0; i < 4; i++)
+                    changed[element + 4 + size_t(i)] = uint8_t(moved >> (24 - 8 * i));
+                LoadAll(changed, "length at " + std::to_string(element) + " set to " + std::to_string(moved));
+            }
         }
     }
 }
@@ -115,10 +140,11 @@ TEST_F(MutationTest, EveryAllocationFailedInTurn)
     using standin::Allocation;
     const std::string classic = Write("classic.icns", ClassicFile());
     const std::string jpeg = Write("jpeg.icns", JpegFile());
+    const std::string modern = Write("modern.icns", ModernFile());
     for (Allocation kind : {Allocation::AllocVec, Allocation::AllocBitMap, Allocation::AllocRaster, Allocation::NewObject,
-                            Allocation::Decompressor, Allocation::Stream}) {
-        for (const std::string &path : {classic, jpeg}) {
-            for (ULONG index = 0; index < 4; index++) {
+                            Allocation::Decompressor, Allocation::Stream, Allocation::PngDecoder}) {
+        for (const std::string &path : {classic, jpeg, modern}) {
+            for (ULONG index = 0; index < 5; index++) {
                 for (unsigned k = 1;; k++) {
                     standin::ClearFaults();
                     standin::FailAllocation(kind, k);

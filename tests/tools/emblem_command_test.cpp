@@ -1,20 +1,15 @@
 // The emblem command, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <random>
-#include <spawn.h>
-#include <spng.h>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/command_runner.h"
 #include "tests/support/json.h"
 #include "tests/support/platform_test.h"
-
-extern char **environ;
 
 namespace {
 
@@ -22,68 +17,14 @@ using icns::Bytes;
 using icns::Writer;
 using testing_support::TempDir;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::Outcome;
+using testing_support::Png;
+using testing_support::ReadFile;
 
 class EmblemCommandTest : public ::testing::Test {
 protected:
-    // Runs the command with its working directory in the test's folder.
-    Outcome Emblem(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), EMBLEM_COMMAND);
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = dir.Path(".stdout"), err = dir.Path(".stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.Path("").c_str());
-        pid_t pid;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-    }
-
-    struct Png {
-        uint32_t width = 0, height = 0;
-        Bytes rgba;
-    };
-
-    Png ReadPng(const std::string &name)
-    {
-        Png png;
-        const std::string bytes = ReadFile(dir.Path(name));
-        spng_ctx *ctx = spng_ctx_new(0);
-        spng_set_png_buffer(ctx, bytes.data(), bytes.size());
-        spng_ihdr ihdr;
-        size_t size = 0;
-        if (spng_get_ihdr(ctx, &ihdr) == 0 && ihdr.bit_depth == 8 && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
-            spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
-            png.width = ihdr.width;
-            png.height = ihdr.height;
-            png.rgba.resize(size);
-            if (spng_decode_image(ctx, png.rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
-                png.rgba.clear();
-        }
-        spng_ctx_free(ctx);
-        return png;
-    }
+    Outcome Emblem(std::vector<std::string> args) { return testing_support::RunEmblem(dir.Path(""), std::move(args)); }
+    testing_support::Png ReadPng(const std::string &name) { return testing_support::ReadPng(dir.Path(name)); }
 
     TempDir dir;
 };

@@ -1,0 +1,64 @@
+#include "tests/support/command_runner.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <spng.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace testing_support {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome RunEmblem(const std::string &directory, std::vector<std::string> args)
+{
+    args.insert(args.begin(), EMBLEM_COMMAND);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = directory + "/.stdout", err = directory + "/.stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) < 0)
+        return Outcome{-1, "", "could not run " EMBLEM_COMMAND};
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+Png ReadPng(const std::string &path)
+{
+    Png png;
+    const std::string bytes = ReadFile(path);
+    spng_ctx *ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+    spng_ihdr ihdr;
+    size_t size = 0;
+    if (spng_get_ihdr(ctx, &ihdr) == 0 && ihdr.bit_depth == 8 && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+        png.width = ihdr.width;
+        png.height = ihdr.height;
+        png.rgba.resize(size);
+        if (spng_decode_image(ctx, png.rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+            png.rgba.clear();
+    }
+    spng_ctx_free(ctx);
+    return png;
+}
+
+}  // namespace testing_support
