@@ -5,6 +5,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
+#include <set>
 
 #include "standin/internal.h"
 #include "standin/libraries.h"
@@ -16,6 +18,12 @@ namespace {
 struct alignas(16) SegmentList {
     void *module;
 };
+
+// Every segment list handed out, as the loader's own record of what is
+// loaded: a library holds its list only as a BPTR, which no leak checker
+// can follow.
+std::mutex segmentLock;
+std::set<SegmentList *> loadedSegments;
 
 struct ScanRequest {
     ElfW(Addr) base;
@@ -101,6 +109,10 @@ void UnloadSegList(BPTR segList)
     if (segList == BNULL)
         return;
     auto segments = BADDR<SegmentList>(segList);
+    {
+        std::lock_guard<std::mutex> guard(segmentLock);
+        loadedSegments.erase(segments);
+    }
     dlclose(segments->module);
     delete segments;
 }
@@ -144,6 +156,10 @@ bool LoadLibraryFile(const std::string &path, LoadedLibrary *loaded, ExecIFace *
         delete segments;
         dlclose(module);
         return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(segmentLock);
+        loadedSegments.insert(segments);
     }
     *loaded = LoadedLibrary{base, interfaces, manager};
     return true;
