@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "container/catalogue.h"
+#include "tests/support/icns_writer.h"
 
 namespace {
-
-ULONG Code(const char *type)
-{
-    return MAKE_ID(type[0], type[1], type[2], type[3]);
-}
 
 struct Row {
     const char *type;
@@ -70,8 +66,8 @@ TEST(Catalogue, ClassifiesEveryKnownType)
         SCOPED_TRACE(row.type);
         ElementInfo info;
         std::memset(&info, 0xAB, sizeof info);  // a record with a stale payload in it
-        ASSERT_TRUE(ClassifyElement(Code(row.type), &info));
-        EXPECT_EQ(info.ei_Type, Code(row.type));
+        ASSERT_TRUE(ClassifyElement(icns::TypeCode(row.type), &info));
+        EXPECT_EQ(info.ei_Type, icns::TypeCode(row.type));
         EXPECT_EQ(info.ei_IsImage, row.image);
         EXPECT_EQ(info.ei_IsMask, row.mask);
         EXPECT_EQ(info.ei_Width, row.width);
@@ -81,7 +77,7 @@ TEST(Catalogue, ClassifiesEveryKnownType)
         EXPECT_EQ(info.ei_Depth, row.depth);
         EXPECT_EQ(info.ei_DataLength, 0u);
         EXPECT_EQ(info.ei_Data, nullptr);
-        EXPECT_EQ(MaskTypeFor(Code(row.type)), row.maskType ? Code(row.maskType) : 0u);
+        EXPECT_EQ(MaskTypeFor(icns::TypeCode(row.type)), row.maskType ? icns::TypeCode(row.maskType) : 0u);
         EXPECT_EQ(info.ei_Formats, row.formats);
         EXPECT_EQ(info.ei_IsNewer, row.newer);
     }
@@ -96,14 +92,14 @@ TEST(Catalogue, UnknownTypesLeaveAnEmptyRecord)
         SCOPED_TRACE(type);
         ElementInfo info;
         std::memset(&info, 0xAB, sizeof info);
-        EXPECT_FALSE(ClassifyElement(Code(type), &info));
+        EXPECT_FALSE(ClassifyElement(icns::TypeCode(type), &info));
         EXPECT_EQ(info.ei_Type, 0u);
         EXPECT_EQ(info.ei_IsImage | info.ei_IsMask | info.ei_Width | info.ei_Height | info.ei_Channels |
                       info.ei_BitsPerChannel | info.ei_Depth | info.ei_Formats | info.ei_IsNewer,
                   0);
         EXPECT_EQ(info.ei_DataLength, 0u);
         EXPECT_EQ(info.ei_Data, nullptr);
-        EXPECT_EQ(MaskTypeFor(Code(type)), 0u);
+        EXPECT_EQ(MaskTypeFor(icns::TypeCode(type)), 0u);
     }
 }
 

@@ -11,11 +11,6 @@ using icns::Writer;
 using testing_support::PlatformTest;
 using testing_support::WiredClass;
 
-ULONG Code(const char *type)
-{
-    return MAKE_ID(type[0], type[1], type[2], type[3]);
-}
-
 Bytes Filler(size_t n)
 {
     return Bytes(n, 0x11);
@@ -82,8 +77,8 @@ TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
         ULONG type, index, expectedType;
         QUAD firstByte;
     } finds[] = {
-        {0, 0, Code("il32"), 3}, {0, 1, Code("ICN#"), 4}, {0, 2, Code("il32"), 5}, {0, 3, Code("ICN#"), 6},
-        {Code("l8mk"), 0, Code("l8mk"), 1}, {Code("ICN#"), 0, Code("ICN#"), 4}, {Code("il32"), 7, Code("il32"), 3},
+        {0, 0, icns::TypeCode("il32"), 3}, {0, 1, icns::TypeCode("ICN#"), 4}, {0, 2, icns::TypeCode("il32"), 5}, {0, 3, icns::TypeCode("ICN#"), 6},
+        {icns::TypeCode("l8mk"), 0, icns::TypeCode("l8mk"), 1}, {icns::TypeCode("ICN#"), 0, icns::TypeCode("ICN#"), 4}, {icns::TypeCode("il32"), 7, icns::TypeCode("il32"), 3},
     };
     for (const auto &find : finds) {
         SCOPED_TRACE(find.index);
@@ -94,8 +89,8 @@ TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
     }
     EXPECT_EQ(Scan(file, 0, 4, false).result, DTERROR_NOT_AVAILABLE);
     EXPECT_EQ(Scan(file, 0, 0xFFFFFFFF, false).result, DTERROR_NOT_AVAILABLE);
-    EXPECT_EQ(Scan(file, Code("abcd"), 0, false).result, DTERROR_NOT_AVAILABLE);  // not in the catalogue
-    EXPECT_EQ(Scan(file, Code("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, icns::TypeCode("abcd"), 0, false).result, DTERROR_NOT_AVAILABLE);  // not in the catalogue
+    EXPECT_EQ(Scan(file, icns::TypeCode("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE);
 }
 
 // The classic 22 types keep the numbers they always had; the newer ones
@@ -123,7 +118,7 @@ TEST_F(ScanTest, NewerTypesAreNumberedAfterEveryClassicPicture)
         SCOPED_TRACE(find.index);
         Outcome found = Scan(file, 0, find.index, false);
         EXPECT_EQ(found.result, 0u);
-        EXPECT_EQ(found.foundType, Code(find.type));
+        EXPECT_EQ(found.foundType, icns::TypeCode(find.type));
         EXPECT_EQ(found.position, find.firstByte);
     }
     EXPECT_EQ(Scan(file, 0, 6, false).result, DTERROR_NOT_AVAILABLE);
@@ -136,7 +131,7 @@ TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
     EXPECT_EQ(Scan(empty, 0, 0, true).result, 0u);
     EXPECT_EQ(Scan(empty, 0, 0, true).count, 0u);
     EXPECT_EQ(Scan(empty, 0, 0, false).result, DTERROR_NOT_AVAILABLE);
-    EXPECT_EQ(Scan(empty, Code("ICN#"), 0, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(empty, icns::TypeCode("ICN#"), 0, false).result, DTERROR_NOT_AVAILABLE);
 
     for (size_t trailing = 1; trailing <= 7; trailing++) {
         SCOPED_TRACE(trailing);
@@ -149,7 +144,7 @@ TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
 
     const Bytes masksOnly = Writer().Element("s8mk", Filler(256)).Element("t8mk", Filler(16384)).Build();
     EXPECT_EQ(Scan(masksOnly, 0, 0, true).count, 0u);
-    EXPECT_EQ(Scan(masksOnly, Code("t8mk"), 0, false).result, 0u);
+    EXPECT_EQ(Scan(masksOnly, icns::TypeCode("t8mk"), 0, false).result, 0u);
 }
 
 TEST_F(ScanTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
@@ -162,11 +157,11 @@ TEST_F(ScanTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
             EXPECT_EQ(Scan(after, 0, 0, true).result, DTERROR_INVALID_DATA);
             EXPECT_EQ(Scan(after, 0, 0, true).count, 0xDEADu) << "no count is stored";
             EXPECT_EQ(Scan(after, 0, 0, false).result, 0u);
-            EXPECT_EQ(Scan(after, Code("ics#"), 0, false).result, 0u);
+            EXPECT_EQ(Scan(after, icns::TypeCode("ics#"), 0, false).result, 0u);
 
             const Bytes before = Writer().Header(type, length).Raw(Filler(16)).Element("ics#", Filler(64)).Build();
             EXPECT_EQ(Scan(before, 0, 0, false).result, DTERROR_INVALID_DATA);
-            EXPECT_EQ(Scan(before, Code("ics#"), 0, false).result, DTERROR_INVALID_DATA);
+            EXPECT_EQ(Scan(before, icns::TypeCode("ics#"), 0, false).result, DTERROR_INVALID_DATA);
         }
     }
 }
@@ -214,7 +209,7 @@ TEST_F(ScanTest, EveryWalkStartsAtTheFirstElement)
     ASSERT_TRUE(program->IDOS->ChangeFilePosition(fh, 200, OFFSET_BEGINNING));
     ElementHeader header;
     ElementInfo info;
-    ASSERT_EQ(ScanElements(&wired.cl, fh, &header, &info, Code("s8mk"), 0, nullptr), 0u);
+    ASSERT_EQ(ScanElements(&wired.cl, fh, &header, &info, icns::TypeCode("s8mk"), 0, nullptr), 0u);
     EXPECT_EQ(header.eh_Length, 264u);
     EXPECT_EQ(info.ei_IsMask, 1);
     UBYTE first = 0;

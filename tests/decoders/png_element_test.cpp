@@ -18,11 +18,6 @@ using testing_support::NothingAlive;
 using testing_support::PlatformTest;
 using testing_support::ReadPicture;
 
-ULONG Code(const char *type)
-{
-    return MAKE_ID(type[0], type[1], type[2], type[3]);
-}
-
 // ARGB with every alpha from 0 to 255 somewhere, runs and literals.
 Bytes Draw(int side, unsigned seed)
 {
@@ -80,7 +75,7 @@ TEST_F(PngElementTest, EveryNewerKindLoadsEachPayloadItMayHold)
             EXPECT_EQ(picture.header.bmh_Height, kind.side);
             EXPECT_EQ(picture.header.bmh_Depth, 32);
             EXPECT_EQ(picture.header.bmh_Masking, mskHasAlpha);
-            EXPECT_EQ(picture.elementType, Code(kind.type));
+            EXPECT_EQ(picture.elementType, icns::TypeCode(kind.type));
             EXPECT_EQ(picture.payloadFormat, p.format);
             EXPECT_TRUE(picture.rgba == Rgba(argb)) << "pixels differ";
         }

@@ -106,4 +106,49 @@ TEST_F(ServicesTest, ThePictureClassRefusesRectanglesOutsideThePicture)
     program->IIntuition->DisposeObject(o);
 }
 
+// "png.datatype": PNG files and memory by their signature; the class itself
+// refuses what is not PNG, what is cut short and what is damaged.
+TEST_F(ServicesTest, ThePngDataTypeDecodesPngAndRefusesTheRest)
+{
+    icns::Bytes argb;
+    for (int i = 0; i < 64; i++)
+        argb.insert(argb.end(), {uint8_t(i * 4), uint8_t(i), 0x20, uint8_t(255 - i)});
+    const icns::Bytes png = icns::EncodePngFromArgb(8, 8, argb);
+    Object *o = program->IDataTypes->NewDTObject(Write("a.png", png).c_str(), DTA_GroupID, GID_PICTURE, TAG_DONE);
+    ASSERT_NE(o, nullptr) << program->IDOS->IoErr();
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    EXPECT_EQ(header->bmh_Width, 8);
+    EXPECT_EQ(header->bmh_Masking, mskHasAlpha);
+    icns::Bytes back(argb.size());
+    pdtBlitPixelArray read = {PDTM_READPIXELARRAY, back.data(), PBPAFMT_ARGB, 32, 0, 0, 8, 8};
+    EXPECT_NE(program->IIntuition->IDoMethod(o, &read), 0u);
+    EXPECT_EQ(back, argb);
+    program->IDataTypes->DisposeDTObject(o);
+
+    Library *library = program->IExec->OpenLibrary("datatypes/png.datatype", 0);
+    auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
+    Class *cl = main->ObtainEngine();
+    icns::Bytes corrupt = png;
+    corrupt[40] ^= 0x10;
+    struct {
+        const char *what;
+        icns::Bytes bytes;
+        LONG code;
+    } cases[] = {
+        {"not PNG", icns::Bytes(100, 'x'), ERROR_OBJECT_WRONG_TYPE},
+        {"cut short", icns::Bytes(png.begin(), png.end() - 20), DTERROR_NOT_ENOUGH_DATA},
+        {"damaged", corrupt, DTERROR_INVALID_DATA},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, Write("b.png", c.bytes).c_str(), DTA_SourceType,
+                                                 DTST_FILE, TAG_DONE),
+                  nullptr);
+        EXPECT_EQ(program->IDOS->IoErr(), c.code);
+    }
+    program->IExec->DropInterface(main);
+    program->IExec->CloseLibrary(library);
+}
+
 }  // namespace

@@ -13,6 +13,13 @@ using Bytes = std::vector<uint8_t>;
 
 void AppendBigEndian32(Bytes &out, uint32_t value);
 
+// A type's four characters as the one big-endian value the system compares.
+constexpr uint32_t TypeCode(const char *type)
+{
+    return uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 | uint32_t(uint8_t(type[2])) << 8 |
+           uint8_t(type[3]);
+}
+
 // An icns file, element after element.
 class Writer {
 public:
