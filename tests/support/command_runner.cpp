@@ -6,6 +6,9 @@
 #include <spng.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -19,26 +22,51 @@ std::string ReadFile(const std::string &path)
     return s.str();
 }
 
-Outcome RunEmblem(const std::string &directory, std::vector<std::string> args)
+Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run)
 {
     args.insert(args.begin(), EMBLEM_COMMAND);
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string out = directory + "/.stdout", err = directory + "/.stderr";
+    const std::string out = run.outputPath.empty() ? directory + "/.stdout" : run.outputPath;
+    const std::string err = directory + "/.stderr";
+    int input[2];
+    if (pipe(input) != 0)
+        return Outcome{-1, "", "no pipe"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    // Fed from a thread of its own, so that a command that reads its input
+    // only in part never blocks the test.
+    std::thread feeder([&] {
+        signal(SIGPIPE, SIG_IGN);
+        for (size_t done = 0; done < run.input.size();) {
+            const ssize_t n = write(input[1], run.input.data() + done, run.input.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        close(input[1]);
+    });
+    if (spawned == 0 && run.whileRunning)
+        run.whileRunning(pid);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) < 0)
+    const bool waited = spawned == 0 && waitpid(pid, &status, 0) == pid;
+    feeder.join();
+    if (!waited)
         return Outcome{-1, "", "could not run " EMBLEM_COMMAND};
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.outputPath.empty() ? ReadFile(out) : "", ReadFile(err)};
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return outcome;
 }
 
 Png ReadPng(const std::string &path)

@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/types.h>
+
 #include "tests/support/icns_writer.h"
+#include "tests/support/platform_test.h"
 
 namespace testing_support {
 
@@ -12,11 +18,21 @@ struct Outcome {
     int status;  // the exit status, -1 when killed
     std::string out;
     std::string err;
+    int signal = 0;  // the signal that ended it
+};
+
+struct RunOptions {
+    // Written to the command's standard input through a pipe.
+    std::string input;
+    // Where standard output goes instead of a hidden file; out stays empty.
+    std::string outputPath;
+    // Called with the command's process while it runs.
+    std::function<void(pid_t)> whileRunning;
 };
 
 // The command with its working directory in directory; stdout and stderr
 // go to hidden files there.
-Outcome RunEmblem(const std::string &directory, std::vector<std::string> args);
+Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run = RunOptions());
 
 std::string ReadFile(const std::string &path);
 
@@ -25,5 +41,17 @@ struct Png {
     icns::Bytes rgba;  // empty unless the file is an 8-bit RGBA PNG
 };
 Png ReadPng(const std::string &path);
+
+// Tests of the command: it runs in a folder of the test's own.
+class CommandTest : public ::testing::Test {
+protected:
+    Outcome Emblem(std::vector<std::string> args, const RunOptions &run = RunOptions())
+    {
+        return RunEmblem(dir.Path(""), std::move(args), run);
+    }
+    Png ReadPng(const std::string &name) { return testing_support::ReadPng(dir.Path(name)); }
+
+    TempDir dir;
+};
 
 }  // namespace testing_support

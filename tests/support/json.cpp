@@ -3,6 +3,21 @@
 #include <stdexcept>
 
 namespace json {
+
+// A character of the Basic Multilingual Plane in UTF-8, as JSON means \\u.
+static void AppendUtf8(std::string *out, unsigned c)
+{
+    if (c < 0x80) {
+        *out += char(c);
+    } else if (c < 0x800) {
+        *out += char(0xC0 | c >> 6);
+        *out += char(0x80 | (c & 0x3F));
+    } else {
+        *out += char(0xE0 | c >> 12);
+        *out += char(0x80 | (c >> 6 & 0x3F));
+        *out += char(0x80 | (c & 0x3F));
+    }
+}
 namespace {
 
 struct Parser {
@@ -40,7 +55,7 @@ struct Parser {
             case 'n': out += '\n'; break;
             case 't': out += '\t'; break;
             case 'r': out += '\r'; break;
-            case 'u': out += char(std::stoi(s.substr(at, 4), nullptr, 16)); at += 4; break;
+            case 'u': AppendUtf8(&out, unsigned(std::stoi(s.substr(at, 4), nullptr, 16))); at += 4; break;
             default: out += e;
             }
         }

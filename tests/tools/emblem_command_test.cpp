@@ -21,13 +21,7 @@ using testing_support::Outcome;
 using testing_support::Png;
 using testing_support::ReadFile;
 
-class EmblemCommandTest : public ::testing::Test {
-protected:
-    Outcome Emblem(std::vector<std::string> args) { return testing_support::RunEmblem(dir.Path(""), std::move(args)); }
-    testing_support::Png ReadPng(const std::string &name) { return testing_support::ReadPng(dir.Path(name)); }
-
-    TempDir dir;
-};
+using EmblemCommandTest = testing_support::CommandTest;
 
 Bytes Truncated(Bytes file, size_t keep)
 {
@@ -210,8 +204,17 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
     EXPECT_EQ(ReadFile(dir.Path("old.png")), "old");
-    EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err, "emblem: icon.icns: picture 7: Data not available (error 2009)\n");
-    EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: picture 0: object not found (error 205)\n");
+    EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err,
+              "emblem: icon.icns: picture 7: Data not available: the file holds pictures 0\u20131 (error 2009)\n");
+    // A failure of the file itself blames no picture.
+    EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: object not found (error 205)\n");
+    dir.Write("notes.txt", Bytes(20, 'x'));
+    EXPECT_EQ(Emblem({"convert", "notes.txt"}).err, "emblem: notes.txt: object is not of required type (error 212)\n");
+    dir.Write("empty.icns", Writer().Element("TOC ", Bytes(8, 0)).Build());
+    EXPECT_EQ(Emblem({"convert", "empty.icns"}).err, "emblem: empty.icns: the file holds no pictures (error 2009)\n");
+    dir.Write("one.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
+    EXPECT_EQ(Emblem({"convert", "-p", "1", "one.icns"}).err,
+              "emblem: one.icns: picture 1: Data not available: the file holds picture 0 only (error 2009)\n");
 
     // The rest is still done.
     dir.Write("other.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
@@ -229,16 +232,18 @@ TEST_F(EmblemCommandTest, UsageErrorsExitWithTwo)
 {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"info"}, {"convert"}, {"convert", "-p"}, {"convert", "-p", "4294967296", "a.icns"},
-             {"convert", "-p", "-1", "a.icns"}, {"convert", "--all", "-p", "1", "a.icns"}, {"convert", "-j", "0", "a.icns"},
-             {"convert", "-o", "x.png", "a.icns", "b.icns"}, {"info", "--bogus", "a.icns"}}) {
+             {"convert", "-p", "-1", "a.icns"}, {"convert", "--all", "-p", "1", "a.icns"}, {"convert", "-j", "x", "a.icns"},
+             {"convert", "-o", "x.png", "a.icns", "b.icns"}, {"info", "--bogus", "a.icns"}, {"convert", "--size", "0", "a.icns"},
+             {"convert", "--size", "16x", "a.icns"}, {"convert", "-p", "1", "--largest", "a.icns"},
+             {"convert", "--all", "--largest", "a.icns"}, {"convert", "--all", "-o", "-", "a.icns"},
+             {"convert", "--all=1", "a.icns"}, {"help", "frobnicate"}, {"convert", "-", "-"}, {"info", "-", "-"}}) {
         Outcome run = Emblem(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: emblem"), std::string::npos);
     }
-    EXPECT_EQ(Emblem({"--help"}).status, 0);
     Outcome version = Emblem({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "emblem.datatype 52.3 (26.7.2008)\n");
+    EXPECT_EQ(version.out, "emblem 52.3\nemblem.datatype 52.3 (26.7.2008)\n");
 }
 
 TEST_F(EmblemCommandTest, JobsDoNotChangeTheOutput)

@@ -7,12 +7,12 @@
 
 namespace emblem {
 
-extern const char Usage[];
-
 int RunInfo(const std::vector<std::string> &args);
 int RunConvert(const std::vector<std::string> &args);
 
 // 2 after printing the usage, with what was wrong.
 int UsageError(const std::string &what);
+// The verb's help on standard output; 0, or 1 when it could not be written.
+int PrintHelp(const std::string &verb);
 
 }  // namespace emblem

@@ -1,79 +1,44 @@
 // emblem convert: pictures to 8-bit RGBA PNG files, files on several threads.
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "tools/emblem/commands.h"
-#include "tools/emblem/png_file.h"
+#include "tools/emblem/options.h"
+#include "tools/emblem/output.h"
+#include "tools/emblem/picture_choice.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
 namespace {
 
-struct Options {
-    std::optional<ULONG> picture;
-    bool all = false;
-    std::optional<std::string> out;
-    unsigned jobs = 0;
-    std::vector<std::string> files;
-};
-
-bool ParseNumber(const std::string &text, unsigned long long limit, unsigned long long *value)
-{
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    *value = std::strtoull(text.c_str(), nullptr, 10);
-    return errno == 0 && *value <= limit;
-}
-
-// Empty on success, else what is wrong with the arguments.
-std::string Parse(const std::vector<std::string> &args, Options *options)
-{
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string &arg = args[i];
-        auto value = [&](std::string *into) {
-            if (i + 1 >= args.size())
-                return false;
-            *into = args[++i];
-            return true;
-        };
-        std::string text;
-        unsigned long long number;
-        if (arg == "-p" || arg == "--picture") {
-            if (!value(&text) || !ParseNumber(text, 0xFFFFFFFFull, &number))
-                return arg + " takes a picture number from 0 to 4294967295";
-            options->picture = ULONG(number);
-        } else if (arg == "--all") {
-            options->all = true;
-        } else if (arg == "-o") {
-            if (!value(&text) || text.empty())
-                return "-o takes an output name";
-            options->out = text;
-        } else if (arg == "-j") {
-            if (!value(&text) || !ParseNumber(text, 1024, &number) || number == 0)
-                return "-j takes a number of jobs from 1 to 1024";
-            options->jobs = unsigned(number);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else {
-            options->files.push_back(arg);
-        }
-    }
-    if (options->files.empty())
-        return "convert needs at least one file";
-    if (options->all && options->picture)
-        return "--all and a picture number exclude each other";
-    if (!options->all && options->out && options->files.size() > 1)
-        return "-o names one picture; with several files use --all with a directory";
-    return "";
-}
-
+// Output names come from the input's name without its extension;
+// standard input is "stdin".
 std::string Stem(const std::string &path)
 {
-    return std::filesystem::path(path).stem().string();
+    return path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
+}
+
+// Two inputs that would write the same names, or standard input twice:
+// what is wrong, before anything is written.
+std::string Collision(const ConvertOptions &options)
+{
+    if (options.out && !options.all)
+        return "";
+    std::map<std::string, std::string> byStem;
+    for (const std::string &file : options.files) {
+        auto [at, added] = byStem.emplace(Stem(file), file);
+        if (added)
+            continue;
+        if (file == "-" && at->second == "-")
+            return "standard input can be read only once";
+        return at->second + " and " + file + " would both write " + Stem(file) + "-N.png; convert them apart";
+    }
+    return "";
 }
 
 // What one file gave: its messages, in order, and whether all went well.
@@ -88,86 +53,140 @@ void Report(FileOutcome *outcome, const std::string &line)
     outcome->ok = false;
 }
 
-void ConvertPicture(Session &session, const std::string &file, ULONG index, std::unique_ptr<LoadedPicture> picture,
-                    const std::string &target, FileOutcome *outcome)
-{
-    const std::string where = file + ": picture " + std::to_string(index) + ": ";
-    Error error;
-    if (!picture)
-        picture = session.Load(file, index, nullptr, &error);
-    if (!picture) {
-        Report(outcome, where + error.message + " (error " + std::to_string(error.code) + ")");
-        return;
-    }
-    const PictureInfo info = picture->Info();
-    const std::vector<uint8_t> rgba = picture->ReadRgba();
-    if (rgba.empty()) {
-        Report(outcome, where + "the picture holds no pixels to read");
-        return;
-    }
-    const std::string failure = WritePng(target, info.width, info.height, rgba);
-    if (!failure.empty())
-        Report(outcome, where + "cannot write " + target + ": " + failure);
-}
+class Converter {
+public:
+    Converter(Session &session, const ConvertOptions &options) : session_(session), options_(options) {}
 
-FileOutcome ConvertFile(Session &session, const Options &options, const std::string &file)
-{
-    FileOutcome outcome;
-    if (!options.all) {
-        const ULONG index = options.picture.value_or(0);
-        const std::string target = options.out.value_or(Stem(file) + "-" + std::to_string(index) + ".png");
-        ConvertPicture(session, file, index, nullptr, target, &outcome);
+    FileOutcome Convert(const std::string &file)
+    {
+        FileOutcome outcome;
+        std::optional<ULONG> count;
+        Error error;
+        const ULONG wanted = options_.picture.value_or(0);
+        std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error);
+        if (!count) {
+            Report(&outcome, Failure(file, std::nullopt, error));
+            return outcome;
+        }
+        if (*count == 0) {
+            Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"}));
+            return outcome;
+        }
+
+        std::vector<ULONG> pictures;
+        if (options_.size) {
+            pictures = PicturesOfSize(session_, file, *count, *options_.size, !options_.all);
+            if (pictures.empty())
+                Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)}));
+        } else if (options_.largest) {
+            pictures = LargestPicture(session_, file, *count);
+            if (pictures.empty())
+                Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture could be loaded"}));
+        } else if (options_.all) {
+            for (ULONG i = 0; i < *count; i++)
+                pictures.push_back(i);
+        } else if (wanted >= *count) {
+            const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
+            Report(&outcome, Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range}));
+        } else {
+            pictures.push_back(wanted);
+        }
+
+        for (ULONG index : pictures) {
+            if (index != wanted || !picture)
+                picture = session_.Load(file, index, nullptr, &error);
+            Write(file, index, picture.get(), error, &outcome);
+            picture.reset();
+        }
         return outcome;
     }
-    const std::filesystem::path directory = options.out.value_or(".");
-    std::optional<ULONG> count;
-    Error error;
-    std::unique_ptr<LoadedPicture> first = session.Load(file, 0, &count, &error);
-    if (!count) {
-        Report(&outcome, file + ": picture 0: " + error.message + " (error " + std::to_string(error.code) + ")");
-        return outcome;
+
+private:
+    static std::string SizeText(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
+    std::string Target(const std::string &file, ULONG index)
+    {
+        const std::string name = Stem(file) + "-" + std::to_string(index) + ".png";
+        if (!options_.all)
+            return options_.out.value_or(name);
+        return (std::filesystem::path(options_.out.value_or(".")) / name).string();
     }
-    for (ULONG i = 0; i < *count; i++) {
-        const std::string target = (directory / (Stem(file) + "-" + std::to_string(i) + ".png")).string();
-        if (i == 0 && !first)
-            Report(&outcome, file + ": picture 0: " + error.message + " (error " + std::to_string(error.code) + ")");
-        else
-            ConvertPicture(session, file, i, i == 0 ? std::move(first) : nullptr, target, &outcome);
+
+    // --all makes its directory when the first picture is about to be written.
+    bool MakeDirectory(FileOutcome *outcome)
+    {
+        if (!options_.all || !options_.out)
+            return true;
+        std::lock_guard<std::mutex> guard(directoryLock_);
+        std::error_code error;
+        std::filesystem::create_directories(*options_.out, error);
+        if (error) {
+            Report(outcome, "cannot make directory " + *options_.out + ": " + error.message());
+            return false;
+        }
+        return true;
     }
-    return outcome;
-}
+
+    void Write(const std::string &file, ULONG index, LoadedPicture *picture, const Error &error, FileOutcome *outcome)
+    {
+        if (!picture) {
+            Report(outcome, Failure(file, index, error));
+            return;
+        }
+        const PictureInfo info = picture->Info();
+        const std::vector<uint8_t> rgba = picture->ReadRgba();
+        if (rgba.empty()) {
+            Report(outcome, Failure(file, index, {0, "the picture holds no pixels to read"}));
+            return;
+        }
+        const std::string target = Target(file, index);
+        std::string failure;
+        const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, &failure);
+        if (failure.empty()) {
+            if (!MakeDirectory(outcome))
+                return;
+            failure = WriteOutput(target, png);
+        }
+        if (!failure.empty())
+            Report(outcome, Failure(file, index, {0, "cannot write " + target + ": " + failure}));
+    }
+
+    Session &session_;
+    const ConvertOptions &options_;
+    std::mutex directoryLock_;
+};
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string> &args)
 {
-    Options options;
-    const std::string wrong = Parse(args, &options);
+    ConvertOptions options;
+    const std::string wrong = ParseConvertOptions(args, &options);
     if (!wrong.empty())
         return UsageError(wrong);
-    if (options.all) {
-        std::error_code error;
-        std::filesystem::create_directories(options.out.value_or("."), error);
-        if (error) {
-            std::fprintf(stderr, "emblem: cannot make directory %s: %s\n", options.out->c_str(), error.message().c_str());
-            return 1;
-        }
-    }
+    if (options.help)
+        return PrintHelp("convert");
+    const std::string collision = Collision(options);
+    if (!collision.empty())
+        return UsageError(collision);
 
     Session session;
     if (!session.ok()) {
         std::fprintf(stderr, "emblem: %s\n", session.StartError().c_str());
         return 1;
     }
+    Converter converter(session, options);
     std::vector<FileOutcome> outcomes(options.files.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
         // Each thread is a task of its own, with its own IoErr.
         for (size_t i = next++; i < options.files.size(); i = next++)
-            outcomes[i] = ConvertFile(session, options, options.files[i]);
+            outcomes[i] = converter.Convert(options.files[i]);
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t jobs = std::min<size_t>(options.jobs ? options.jobs : cores, options.files.size());
+    // Never more threads than files or cores: beyond them they only cost.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t asked = options.jobs ? options.jobs : cores;
+    const size_t jobs = std::min({asked, cores, options.files.size()});
     std::vector<std::thread> threads;
     for (size_t j = 1; j < jobs; j++)
         threads.emplace_back(worker);
@@ -181,6 +200,8 @@ int RunConvert(const std::vector<std::string> &args)
         if (!outcome.ok)
             status = 1;
     }
+    if (!CloseStandardOutput())
+        status = 1;
     return status;
 }
 

@@ -1,9 +1,12 @@
 // emblem info: the pictures of each file, as a table or as JSON lines.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 
 #include "tools/emblem/commands.h"
+#include "tools/emblem/options.h"
+#include "tools/emblem/output.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
@@ -41,10 +44,44 @@ FileReport Examine(Session &session, const std::string &path)
     return report;
 }
 
+// The length of the UTF-8 sequence at text[i], 0 when it is not one.
+size_t Utf8Length(const std::string &text, size_t i)
+{
+    const auto byte = [&](size_t k) { return k < text.size() ? (unsigned char)text[k] : 0u; };
+    const unsigned lead = byte(i);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || (length > 1 && lead < 0xC2) || lead > 0xF4)
+        return 0;
+    for (size_t k = 1; k < length; k++)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    // No surrogates, no overlong three- and four-byte forms, nothing past U+10FFFF.
+    if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) >= 0xA0) ||
+        (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) >= 0x90))
+        return 0;
+    return length;
+}
+
+// A JSON string; bytes that are no UTF-8 (file names may hold any) become
+// the characters of their Latin-1 values, so that the line stays JSON.
 std::string Quoted(const std::string &text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = text[i];
+        const size_t length = Utf8Length(text, i);
+        char escaped[8];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+            i++;
+            continue;
+        }
+        if (length > 1) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -53,13 +90,13 @@ std::string Quoted(const std::string &text)
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
-                char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
             } else {
                 out += char(c);
             }
         }
+        i++;
     }
     return out + "\"";
 }
@@ -104,10 +141,11 @@ const char *MaskingName(ULONG masking)
     }
 }
 
+// The table on standard output, failures on standard error.
 void PrintTable(const FileReport &report)
 {
     if (!report.pictures) {
-        std::printf("%s: %s (error %ld)\n", report.path.c_str(), report.error->message.c_str(), long(report.error->code));
+        std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error).c_str());
         return;
     }
     std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
@@ -117,8 +155,8 @@ void PrintTable(const FileReport &report)
     std::printf("  picture  type  format      size         depth  masking  colours\n");
     for (const Item &item : report.items) {
         if (item.error) {
-            std::printf("  %7lu  %s (error %ld)\n", static_cast<unsigned long>(item.picture), item.error->message.c_str(),
-                        long(item.error->code));
+            std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
+            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error).c_str());
             continue;
         }
         const std::string size = std::to_string(item.info.width) + " x " + std::to_string(item.info.height);
@@ -133,18 +171,15 @@ void PrintTable(const FileReport &report)
 
 int RunInfo(const std::vector<std::string> &args)
 {
-    bool json = false;
-    std::vector<std::string> files;
-    for (const std::string &arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (!arg.empty() && arg[0] == '-' && arg != "-")
-            return UsageError("unknown option '" + arg + "'");
-        else
-            files.push_back(arg);
-    }
-    if (files.empty())
-        return UsageError("info needs at least one file");
+    InfoOptions options;
+    const std::string wrong = ParseInfoOptions(args, &options);
+    if (!wrong.empty())
+        return UsageError(wrong);
+    if (options.help)
+        return PrintHelp("info");
+    for (size_t i = 0; i < options.files.size(); i++)
+        if (options.files[i] == "-" && std::count(options.files.begin(), options.files.begin() + long(i), "-"))
+            return UsageError("standard input can be read only once");
 
     Session session;
     if (!session.ok()) {
@@ -152,15 +187,17 @@ int RunInfo(const std::vector<std::string> &args)
         return 1;
     }
     int status = 0;
-    for (const std::string &file : files) {
+    for (const std::string &file : options.files) {
         const FileReport report = Examine(session, file);
         if (report.error)
             status = 1;
         for (const Item &item : report.items)
             if (item.error)
                 status = 1;
-        json ? PrintJson(report) : PrintTable(report);
+        options.json ? PrintJson(report) : PrintTable(report);
     }
+    if (!CloseStandardOutput())
+        status = 1;
     return status;
 }
 

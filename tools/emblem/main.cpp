@@ -3,19 +3,24 @@
 #include <cstdio>
 
 #include "tools/emblem/commands.h"
+#include "tools/emblem/help.h"
+#include "tools/emblem/output.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
-
-const char Usage[] =
-    "usage: emblem info [--json] FILE...\n"
-    "       emblem convert [-p N | --picture N | --all] [-o OUT] [-j JOBS] FILE...\n"
-    "       emblem --help | --version\n";
 
 int UsageError(const std::string &what)
 {
     std::fprintf(stderr, "emblem: %s\n%s", what.c_str(), Usage);
     return 2;
+}
+
+int PrintHelp(const std::string &verb)
+{
+    std::fputs(HelpText(verb), stdout);
+    if (verb.empty())
+        std::fputs(("\n" + std::string(Usage)).c_str(), stdout);
+    return CloseStandardOutput() ? 0 : 1;
 }
 
 }  // namespace emblem
@@ -27,9 +32,13 @@ int main(int argc, char **argv)
         return emblem::UsageError("no command given");
     const std::string verb = args.front();
     args.erase(args.begin());
-    if (verb == "--help" || verb == "-h") {
-        std::fputs(emblem::Usage, stdout);
-        return 0;
+    if (verb == "--help" || verb == "-h")
+        return emblem::PrintHelp("");
+    if (verb == "help") {
+        const std::string about = args.empty() ? "" : args.front();
+        if (args.size() > 1 || !emblem::HelpText(about))
+            return emblem::UsageError("help takes one of: info, convert");
+        return emblem::PrintHelp(about);
     }
     if (verb == "--version") {
         emblem::Session session;
@@ -37,9 +46,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "emblem: %s\n", session.StartError().c_str());
             return 1;
         }
-        std::printf("%s\n", session.LibraryVersion().c_str());
-        return 0;
+        std::printf("emblem %s\n%s\n", EMBLEM_VERSION, session.LibraryVersion().c_str());
+        return emblem::CloseStandardOutput() ? 0 : 1;
     }
+    emblem::RemoveTemporariesOnSignals();
     if (verb == "info")
         return emblem::RunInfo(args);
     if (verb == "convert")

@@ -2,7 +2,10 @@
 
 #include "library/emblem_attributes.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -29,11 +32,28 @@ std::string FindLibsDirectory()
 
 }  // namespace
 
-LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object) : program_(program), object_(object) {}
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error)
+{
+    std::string line = file + ": ";
+    if (picture)
+        line += "picture " + std::to_string(*picture) + ": ";
+    line += error.message;
+    if (error.code != 0)
+        line += " (error " + std::to_string(error.code) + ")";
+    return line;
+}
+
+LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes)
+    : program_(program), object_(object), fromDataTypes_(fromDataTypes)
+{
+}
 
 LoadedPicture::~LoadedPicture()
 {
-    program_.IIntuition->DisposeObject(object_);
+    if (fromDataTypes_)
+        program_.IDataTypes->DisposeDTObject(object_);
+    else
+        program_.IIntuition->DisposeObject(object_);
 }
 
 namespace {
@@ -130,15 +150,64 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
         {TAG_DONE, 0},
     };
-    Object *o = program_->IIntuition->NewObjectA(cl_, nullptr, tags);
-    const LONG code = o ? 0 : program_->IDOS->IoErr();
+    const bool fromStandardInput = path == "-";
+    Object *o = fromStandardInput ? LoadFromStandardInput(tags, error) : program_->IIntuition->NewObjectA(cl_, nullptr, tags);
+    if (!o && !fromStandardInput) {
+        const LONG code = program_->IDOS->IoErr();
+        *error = Error{code, Message(code, path)};
+    }
     if (count)
         *count = stored == NoCount ? std::nullopt : std::optional<ULONG>(stored);
-    if (!o) {
-        *error = Error{code, Message(code, path)};
+    if (!o)
+        return nullptr;
+    return std::make_unique<LoadedPicture>(*program_, o, fromStandardInput);
+}
+
+// Standard input, a pipe as well as a file, reaches the class as a file in
+// memory, as any program hands the datatypes library data it already has.
+Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
+{
+    std::lock_guard<std::mutex> guard(standardInputLock);
+    if (!standardInput) {
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[65536];
+        ssize_t got;
+        while ((got = ::read(0, buffer, sizeof buffer)) != 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                standardInputError = std::string("cannot read standard input: ") + std::strerror(errno);
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+        standardInput = std::move(bytes);
+    }
+    if (!standardInputError.empty()) {
+        *error = Error{0, standardInputError};
         return nullptr;
     }
-    return std::make_unique<LoadedPicture>(*program_, o);
+    // The command reads icns files only; other data would find its own
+    // datatype.
+    static const char Magic[] = {'i', 'c', 'n', 's'};
+    if (standardInput->size() < sizeof Magic || !std::equal(Magic, Magic + sizeof Magic, standardInput->begin())) {
+        const LONG code = standardInput->size() < sizeof Magic ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
+        *error = Error{code, Message(code, "-")};
+        return nullptr;
+    }
+    TagItem memory[] = {
+        {DTA_SourceType, DTST_MEMORY},
+        {DTA_SourceAddress, TagValue(standardInput->data())},
+        {DTA_SourceSize, standardInput->size()},
+        {DTA_GroupID, GID_PICTURE},
+        {TAG_MORE, TagValue(tags + 2)},  // the picture and count tags, after name and source type
+    };
+    Object *o = program_->IDataTypes->NewDTObjectA(nullptr, memory);
+    if (!o) {
+        const LONG code = program_->IDOS->IoErr();
+        *error = Error{code, Message(code, "-")};
+    }
+    return o;
 }
 
 std::string Session::Message(LONG code, const std::string &path) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@
 namespace emblem {
 
 struct Error {
-    LONG code;
+    LONG code;  // 0 when the message says all
     std::string message;
 };
+
+// "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed.
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error);
 
 struct PictureInfo {
     ULONG width, height, depth, masking, colors;
@@ -27,7 +31,8 @@ struct PictureInfo {
 // One picture of a file, loaded; the object is disposed of with the loader.
 class LoadedPicture {
 public:
-    LoadedPicture(standin::ProgramInterfaces &program, Object *object);
+    // fromDataTypes: made by NewDTObjectA, so disposed of by DisposeDTObject.
+    LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes);
     ~LoadedPicture();
     LoadedPicture(const LoadedPicture &) = delete;
     LoadedPicture &operator=(const LoadedPicture &) = delete;
@@ -39,6 +44,7 @@ public:
 private:
     standin::ProgramInterfaces &program_;
     Object *object_;
+    bool fromDataTypes_;
 };
 
 class Session {
@@ -54,12 +60,18 @@ public:
     const std::string &StartError() const { return startError_; }
     std::string LibraryVersion() const;
 
-    // Loads picture index of the file; with count, also asks for the number
-    // of pictures, which is set when the class stored one.
+    // Loads picture index of the file ("-": standard input, read once);
+    // with count, also asks for the number of pictures, which is set when
+    // the class stored one.
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error);
     std::string Message(LONG code, const std::string &path) const;
 
 private:
+    Object *LoadFromStandardInput(TagItem *tags, Error *error);
+
+    std::mutex standardInputLock;
+    std::optional<std::vector<uint8_t>> standardInput;
+    std::string standardInputError;
     std::unique_ptr<standin::ProgramInterfaces> program_;
     Library *library_ = nullptr;
     Class *cl_ = nullptr;

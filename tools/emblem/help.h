@@ -1,0 +1,15 @@
+// The command's help, one text for --help, "emblem help VERB" and the
+// emblem(1) manual page.
+#pragma once
+
+#include <string>
+
+namespace emblem {
+
+extern const char Usage[];
+
+// The whole help for verb "" (the command), "info" or "convert"; NULL for
+// any other verb.
+const char *HelpText(const std::string &verb);
+
+}  // namespace emblem

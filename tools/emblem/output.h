@@ -1,0 +1,28 @@
+// Where the command's PNG files go, written whole or not at all. Only a
+// regular file (or a name that does not exist) is replaced, by a temporary
+// file beside it renamed into place; a symbolic link is followed and its
+// target replaced so; a device or FIFO is written to directly; "-" is
+// standard output; anything else is refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace emblem {
+
+// An 8-bit RGBA PNG of the pixels; empty when encoding failed, with why.
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba, std::string *failure);
+
+// Empty on success, else why the target was not written.
+std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &bytes);
+
+// Removes the temporary files still being written when SIGINT, SIGTERM or
+// SIGHUP arrives, then dies of that signal. Called once, before any thread.
+void RemoveTemporariesOnSignals();
+
+// Flushes and closes standard output; false, with a message on standard
+// error, when what was written did not all arrive.
+bool CloseStandardOutput();
+
+}  // namespace emblem
