@@ -89,4 +89,56 @@ void BM_LoadThroughClass(benchmark::State &state)
 
 BENCHMARK(BM_LoadThroughClass)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// The modern kinds: PNG payloads through the platform's PNG datatype (the
+// inner object, its decode and the read-back), and ARGB planes.
+struct ModernKind {
+    const char *type;
+    int side;
+    bool png;
+};
+const ModernKind ModernKinds[] = {{"ic04", 16, false}, {"ic05", 32, false}, {"ic11", 32, true},   {"ic12", 64, true},
+                                  {"ic07", 128, true},  {"ic13", 256, true}, {"ic14", 512, true}, {"ic10", 1024, true}};
+
+void BM_LoadModernKind(benchmark::State &state)
+{
+    const ModernKind &kind = ModernKinds[state.range(0)];
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("emblem-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> paths;
+    size_t payloadBytes = 0;
+    for (int i = 0; i < bench::Rotation; i++) {
+        const icns::Bytes argb = bench::Draw(kind.side, bench::Style::Photo, unsigned(i));
+        const icns::Bytes payload = kind.png ? icns::EncodePngFromArgb(kind.side, kind.side, argb) : icns::EncodeArgbPayload(argb);
+        payloadBytes += payload.size();
+        const icns::Bytes file = icns::Writer().Element(kind.type, payload).Build();
+        paths.push_back((dir / ("m" + std::to_string(i) + ".icns")).string());
+        FILE *out = std::fopen(paths.back().c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    standin::Boot();
+    {
+        standin::ProgramInterfaces program;
+        Library *library = program.IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+        size_t next = 0;
+        for (auto _ : state) {
+            Object *o = program.IDataTypes->NewDTObject(paths[next++ % paths.size()].c_str(), TAG_DONE);
+            if (!o) {
+                state.SkipWithError("the load failed");
+                break;
+            }
+            program.IDataTypes->DisposeDTObject(o);
+        }
+        state.counters["pixels_per_s"] =
+            benchmark::Counter(double(kind.side) * kind.side * double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["payload_bytes"] = double(payloadBytes) / bench::Rotation;
+        program.IExec->CloseLibrary(library);
+    }
+    standin::Shutdown();
+    std::filesystem::remove_all(dir);
+    state.SetLabel(std::string(kind.type) + (kind.png ? " PNG" : " ARGB"));
+}
+
+BENCHMARK(BM_LoadModernKind)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -13,7 +13,8 @@ namespace standin {
 namespace {
 
 // Over a descriptor, or (fd -1) over bytes in memory that the handle does
-// not own.
+// not own. The position is kept here for both: asking the kernel for it
+// before every Read would double the system calls of a walk.
 struct alignas(16) FileHandle {
     int fd;
     const UBYTE *data;
@@ -23,7 +24,7 @@ struct alignas(16) FileHandle {
 
 int64_t PositionOf(FileHandle *handle)
 {
-    return handle->fd < 0 ? handle->position : int64_t(::lseek(handle->fd, 0, SEEK_CUR));
+    return handle->position;
 }
 
 thread_local LONG secondaryError = 0;
@@ -147,6 +148,7 @@ LONG Read(BPTR file, APTR buffer, LONG length)
         SetIoErrOfTask(CodeOfErrno(errno));
         return -1;
     }
+    handle->position += got;
     // Success leaves the secondary error alone, as the platform may.
     return LONG(got);
 }
@@ -170,10 +172,12 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
         return DOSTRUE;
     }
     // Past the end succeeds, as lseek does; the next Read then gives 0.
-    if (::lseek(handle->fd, off_t(position), whence) < 0) {
+    const off_t reached = ::lseek(handle->fd, off_t(from + position), SEEK_SET);
+    if (reached < 0) {
         SetIoErrOfTask(ERROR_SEEK_ERROR);
         return 0;
     }
+    handle->position = reached;
     return DOSTRUE;
 }
 

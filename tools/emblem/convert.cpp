@@ -1,15 +1,14 @@
-// emblem convert: pictures to 8-bit RGBA PNG files, files on several threads.
+// emblem convert: pictures to 8-bit RGBA PNG files, on several threads.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
+#include "tools/emblem/parallel.h"
 #include "tools/emblem/picture_choice.h"
 #include "tools/emblem/session.h"
 
@@ -41,69 +40,76 @@ std::string Collision(const ConvertOptions &options)
     return "";
 }
 
-// What one file gave: its messages, in order, and whether all went well.
-struct FileOutcome {
-    std::string messages;
-    bool ok = true;
-};
-
-void Report(FileOutcome *outcome, const std::string &line)
+std::string SizeText(Size size)
 {
-    outcome->messages += "emblem: " + line + "\n";
-    outcome->ok = false;
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
+
+// One file's run: the pictures it is to write, and what went wrong, by
+// picture so that the messages come out in order whatever thread wrote.
+struct FileRun {
+    std::string file;
+    std::vector<ULONG> pictures;
+    std::string failure;               // of the file itself
+    std::vector<std::string> results;  // per picture, empty when written
+    bool firstDone = false;            // written from the object that counted
+};
 
 class Converter {
 public:
     Converter(Session &session, const ConvertOptions &options) : session_(session), options_(options) {}
 
-    FileOutcome Convert(const std::string &file)
+    // The file's pictures to write; picture 0 (or the one asked for) is
+    // written at once, from the object already loaded to count them.
+    void Plan(FileRun *run)
     {
-        FileOutcome outcome;
+        const std::string &file = run->file;
         std::optional<ULONG> count;
         Error error;
         const ULONG wanted = options_.picture.value_or(0);
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error);
         if (!count) {
-            Report(&outcome, Failure(file, std::nullopt, error));
-            return outcome;
+            run->failure = Failure(file, std::nullopt, error);
+            return;
         }
         if (*count == 0) {
-            Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"}));
-            return outcome;
+            run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"});
+            return;
         }
-
-        std::vector<ULONG> pictures;
         if (options_.size) {
-            pictures = PicturesOfSize(session_, file, *count, *options_.size, !options_.all);
-            if (pictures.empty())
-                Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)}));
+            run->pictures = PicturesOfSize(session_, file, *count, *options_.size, !options_.all);
+            if (run->pictures.empty())
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
         } else if (options_.largest) {
-            pictures = LargestPicture(session_, file, *count);
-            if (pictures.empty())
-                Report(&outcome, Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture could be loaded"}));
+            run->pictures = LargestPicture(session_, file, *count);
+            if (run->pictures.empty())
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture could be loaded"});
         } else if (options_.all) {
             for (ULONG i = 0; i < *count; i++)
-                pictures.push_back(i);
+                run->pictures.push_back(i);
         } else if (wanted >= *count) {
             const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
-            Report(&outcome, Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range}));
+            run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range});
         } else {
-            pictures.push_back(wanted);
+            run->pictures.push_back(wanted);
         }
+        run->results.assign(run->pictures.size(), "");
+        if (!run->pictures.empty() && run->pictures.front() == wanted) {
+            run->results.front() = Write(file, wanted, picture.get(), error);
+            run->firstDone = true;
+        }
+    }
 
-        for (ULONG index : pictures) {
-            if (index != wanted || !picture)
-                picture = session_.Load(file, index, nullptr, &error);
-            Write(file, index, picture.get(), error, &outcome);
-            picture.reset();
-        }
-        return outcome;
+    // A picture of the plan that planning did not write.
+    void Convert(FileRun *run, size_t k)
+    {
+        Error error;
+        const ULONG index = run->pictures[k];
+        std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, index, nullptr, &error);
+        run->results[k] = Write(run->file, index, picture.get(), error);
     }
 
 private:
-    static std::string SizeText(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
-
     std::string Target(const std::string &file, ULONG index)
     {
         const std::string name = Stem(file) + "-" + std::to_string(index) + ".png";
@@ -113,42 +119,35 @@ private:
     }
 
     // --all makes its directory when the first picture is about to be written.
-    bool MakeDirectory(FileOutcome *outcome)
+    std::string MakeDirectory()
     {
         if (!options_.all || !options_.out)
-            return true;
+            return "";
         std::lock_guard<std::mutex> guard(directoryLock_);
         std::error_code error;
         std::filesystem::create_directories(*options_.out, error);
-        if (error) {
-            Report(outcome, "cannot make directory " + *options_.out + ": " + error.message());
-            return false;
-        }
-        return true;
+        return error ? "cannot make directory " + *options_.out + ": " + error.message() : "";
     }
 
-    void Write(const std::string &file, ULONG index, LoadedPicture *picture, const Error &error, FileOutcome *outcome)
+    // Empty when written, else the message.
+    std::string Write(const std::string &file, ULONG index, LoadedPicture *picture, const Error &error)
     {
-        if (!picture) {
-            Report(outcome, Failure(file, index, error));
-            return;
-        }
+        if (!picture)
+            return Failure(file, index, error);
         const PictureInfo info = picture->Info();
         const std::vector<uint8_t> rgba = picture->ReadRgba();
-        if (rgba.empty()) {
-            Report(outcome, Failure(file, index, {0, "the picture holds no pixels to read"}));
-            return;
-        }
+        if (rgba.empty())
+            return Failure(file, index, {0, "the picture holds no pixels to read"});
         const std::string target = Target(file, index);
         std::string failure;
-        const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, &failure);
+        const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, options_.smallest, &failure);
         if (failure.empty()) {
-            if (!MakeDirectory(outcome))
-                return;
-            failure = WriteOutput(target, png);
+            const std::string directory = MakeDirectory();
+            if (!directory.empty())
+                return directory;
+            failure = WriteOutput(target, png, options_.sync);
         }
-        if (!failure.empty())
-            Report(outcome, Failure(file, index, {0, "cannot write " + target + ": " + failure}));
+        return failure.empty() ? "" : Failure(file, index, {0, "cannot write " + target + ": " + failure});
     }
 
     Session &session_;
@@ -175,29 +174,42 @@ int RunConvert(const std::vector<std::string> &args)
         std::fprintf(stderr, "emblem: %s\n", session.StartError().c_str());
         return 1;
     }
+    std::vector<FileRun> runs(options.files.size());
+    for (size_t i = 0; i < runs.size(); i++)
+        runs[i].file = options.files[i];
+    // Largest files first, so that the last thread to finish is not the one
+    // that took the largest file last.
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        std::error_code ignored;
+        const auto size = [&](size_t i) { return runs[i].file == "-" ? 0 : std::filesystem::file_size(runs[i].file, ignored); };
+        return size(a) > size(b);
+    });
+
     Converter converter(session, options);
-    std::vector<FileOutcome> outcomes(options.files.size());
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        // Each thread is a task of its own, with its own IoErr.
-        for (size_t i = next++; i < options.files.size(); i = next++)
-            outcomes[i] = converter.Convert(options.files[i]);
-    };
-    // Never more threads than files or cores: beyond them they only cost.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t asked = options.jobs ? options.jobs : cores;
-    const size_t jobs = std::min({asked, cores, options.files.size()});
-    std::vector<std::thread> threads;
-    for (size_t j = 1; j < jobs; j++)
-        threads.emplace_back(worker);
-    worker();
-    for (std::thread &thread : threads)
-        thread.join();
+    const size_t threads = ThreadsFor(options.jobs, runs.size());
+    session.ShareCodecWith(threads);
+    InParallel(order.size(), threads, [&](size_t i) { converter.Plan(&runs[order[i]]); });
+
+    // Then every other picture, over every thread.
+    std::vector<std::pair<FileRun *, size_t>> pictures;
+    for (size_t i : order)
+        for (size_t k = runs[i].firstDone ? 1 : 0; k < runs[i].pictures.size(); k++)
+            pictures.emplace_back(&runs[i], k);
+    const size_t pictureThreads = ThreadsFor(options.jobs, pictures.size());
+    session.ShareCodecWith(pictureThreads);
+    InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
 
     int status = 0;
-    for (const FileOutcome &outcome : outcomes) {
-        std::fputs(outcome.messages.c_str(), stderr);
-        if (!outcome.ok)
+    for (const FileRun &run : runs) {
+        std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
+        for (const std::string &result : run.results)
+            if (!result.empty())
+                messages += "emblem: " + result + "\n";
+        std::fputs(messages.c_str(), stderr);
+        if (!messages.empty())
             status = 1;
     }
     if (!CloseStandardOutput())

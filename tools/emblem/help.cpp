@@ -3,7 +3,7 @@
 namespace emblem {
 
 const char Usage[] =
-    "usage: emblem info [--json] FILE...\n"
+    "usage: emblem info [--json] [-j JOBS] FILE...\n"
     "       emblem convert [-p N | --size N|WxH | --largest | --all] [-o OUT] [-j JOBS] FILE...\n"
     "       emblem help [info | convert]\n"
     "       emblem --help | --version\n";
@@ -11,7 +11,7 @@ const char Usage[] =
 namespace {
 
 const char InfoHelp[] =
-    "emblem info [--json] FILE...\n"
+    "emblem info [--json] [-j JOBS] FILE...\n"
     "\n"
     "Lists the pictures of each icns FILE: number, element type, payload format\n"
     "(one-bit, indexed, run-length, ARGB, PNG, JPEG 2000), size, depth, masking\n"
@@ -24,6 +24,8 @@ const char InfoHelp[] =
     "              {\"file\", \"pictures\", \"error\", \"items\": [{\"picture\", \"error\",\n"
     "              \"type\", \"format\", \"width\", \"height\", \"depth\", \"masking\",\n"
     "              \"colors\", \"name\"}]}, failures inside it\n"
+    "  -j, --jobs JOBS  pictures loaded at once, over all files (default and 0:\n"
+    "              one per core); every picture is decoded to know its header\n"
     "  -h, --help  this help\n"
     "\n"
     "FILE - reads the icns file from standard input (a pipe will do).\n";
@@ -44,8 +46,13 @@ const char ConvertHelp[] =
     "                     directory, STEM the FILE's name without its\n"
     "                     extension); with --all the directory; - writes the\n"
     "                     one picture to standard output\n"
-    "  -j, --jobs JOBS    files converted at once (default and 0: one per core;\n"
-    "                     never more than files or cores)\n"
+    "  -j, --jobs JOBS    pictures converted at once, over all files (default\n"
+    "                     and 0: one per core; never more than cores)\n"
+    "  --smallest         the smallest PNG files zlib can make, several times\n"
+    "                     slower (the default favours speed)\n"
+    "  --sync             each file on disk before it is renamed into place,\n"
+    "                     and the rename too, for a run that must survive a\n"
+    "                     power cut\n"
     "  -h, --help         this help\n"
     "\n"
     "Files are written whole or not at all: a regular file, or a name that does\n"

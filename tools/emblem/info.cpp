@@ -1,21 +1,23 @@
 // emblem info: the pictures of each file, as a table or as JSON lines.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
+#include "tools/emblem/parallel.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
 namespace {
 
 struct Item {
-    ULONG picture;
+    ULONG picture = 0;
     std::optional<Error> error;
-    PictureInfo info;
+    PictureInfo info{};
 };
 
 struct FileReport {
@@ -25,23 +27,56 @@ struct FileReport {
     std::vector<Item> items;
 };
 
-FileReport Examine(Session &session, const std::string &path)
+void Describe(Session &session, const std::string &path, Item *item, std::optional<ULONG> *count)
 {
-    FileReport report{path, std::nullopt, std::nullopt, {}};
     Error error;
-    std::unique_ptr<LoadedPicture> first = session.Load(path, 0, &report.pictures, &error);
-    if (!report.pictures) {
-        report.error = error;
-        return report;
+    if (std::unique_ptr<LoadedPicture> picture = session.Load(path, item->picture, count, &error))
+        item->info = picture->Info();
+    else
+        item->error = error;
+}
+
+// Every picture of every file is loaded, since its header is known only
+// then: picture 0 of each file first, which counts them, then the rest,
+// all of them spread over the threads.
+std::vector<FileReport> Examine(Session &session, const std::vector<std::string> &files, unsigned jobs)
+{
+    std::vector<FileReport> reports(files.size());
+    std::vector<Item> firsts(files.size());
+    InParallel(files.size(), ThreadsFor(jobs, files.size()), [&](size_t i) {
+        reports[i].path = files[i];
+        Describe(session, files[i], &firsts[i], &reports[i].pictures);
+        if (!reports[i].pictures)
+            reports[i].error = firsts[i].error;
+    });
+    std::vector<std::pair<FileReport *, ULONG>> rest;
+    for (size_t i = 0; i < reports.size(); i++) {
+        FileReport &report = reports[i];
+        if (!report.pictures || *report.pictures == 0)
+            continue;
+        report.items.resize(*report.pictures);
+        report.items[0] = firsts[i];
+        for (ULONG k = 1; k < *report.pictures; k++) {
+            report.items[k].picture = k;
+            rest.emplace_back(&report, k);
+        }
     }
-    for (ULONG i = 0; i < *report.pictures; i++) {
-        std::unique_ptr<LoadedPicture> picture = i == 0 ? std::move(first) : session.Load(path, i, nullptr, &error);
-        if (picture)
-            report.items.push_back(Item{i, std::nullopt, picture->Info()});
-        else
-            report.items.push_back(Item{i, error, {}});
+    // A thread costs more than decoding a classic icon: one per 64 KiB of
+    // the files, which is where JPEG 2000 and PNG payloads make it pay.
+    uintmax_t bytes = 0;
+    for (const std::string &file : files) {
+        std::error_code error;
+        const uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, error);
+        if (!error)
+            bytes += size;
     }
-    return report;
+    const size_t threads = std::min<size_t>(ThreadsFor(jobs, rest.size()), 1 + bytes / 65536);
+    session.ShareCodecWith(threads);
+    InParallel(rest.size(), threads, [&](size_t i) {
+        FileReport &report = *rest[i].first;
+        Describe(session, report.path, &report.items[rest[i].second], nullptr);
+    });
+    return reports;
 }
 
 // The length of the UTF-8 sequence at text[i], 0 when it is not one.
@@ -187,8 +222,7 @@ int RunInfo(const std::vector<std::string> &args)
         return 1;
     }
     int status = 0;
-    for (const std::string &file : options.files) {
-        const FileReport report = Examine(session, file);
+    for (const FileReport &report : Examine(session, options.files, options.jobs)) {
         if (report.error)
             status = 1;
         for (const Item &item : report.items)

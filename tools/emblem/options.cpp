@@ -86,6 +86,17 @@ bool ParseSize(const std::string &text, Size *size)
     return true;
 }
 
+Option JobsOption(unsigned *jobs)
+{
+    return {'j', "jobs", true, [jobs](const std::string &value) {
+                unsigned long long number;
+                if (!ParseNumber(value, 1u << 20, &number))
+                    return std::string("takes a number of jobs, 0 for one per core");
+                *jobs = unsigned(number);
+                return std::string();
+            }};
+}
+
 }  // namespace
 
 std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOptions *options)
@@ -116,14 +127,9 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
              options->out = value;
              return std::string();
          }},
-        {'j', "jobs", true,
-         [&](const std::string &value) {
-             unsigned long long number;
-             if (!ParseNumber(value, 1u << 20, &number))
-                 return std::string("takes a number of jobs, 0 for one per core");
-             options->jobs = unsigned(number);
-             return std::string();
-         }},
+        JobsOption(&options->jobs),
+        {0, "sync", false, [&](const std::string &) { options->sync = true; return std::string(); }},
+        {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };
     std::string wrong = ParseOptions(args, known, &options->files);
@@ -146,6 +152,7 @@ std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *
 {
     const std::vector<Option> known = {
         {0, "json", false, [&](const std::string &) { options->json = true; return std::string(); }},
+        JobsOption(&options->jobs),
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };
     std::string wrong = ParseOptions(args, known, &options->files);

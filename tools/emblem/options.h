@@ -22,12 +22,15 @@ struct ConvertOptions {
     bool all = false;
     std::optional<std::string> out;
     unsigned jobs = 0;  // 0: one per core
+    bool sync = false;
+    bool smallest = false;  // the PNG encoder's smallest files rather than its fastest
     bool help = false;
     std::vector<std::string> files;
 };
 
 struct InfoOptions {
     bool json = false;
+    unsigned jobs = 0;  // 0: one per core
     bool help = false;
     std::vector<std::string> files;
 };

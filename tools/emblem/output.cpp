@@ -1,5 +1,6 @@
 #include "tools/emblem/output.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <spng.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ const mode_t FileMode = [] {
 enum : int { Free, Filling, Ready };
 struct Temporary {
     std::atomic<int> state{Free};
-    char path[PATH_MAX];
+    char path[PATH_MAX]{};
 };
-std::array<Temporary, 256> temporaries;
+// Zero from the start, in pages not touched until used.
+constinit std::array<Temporary, 256> temporaries{};
 
 Temporary *Register(const std::string &path)
 {
@@ -70,7 +72,20 @@ void OnSignal(int signal)
 // A new file of a name no one else has: .NAME.XXXXXX beside the target.
 int CreateTemporary(const std::filesystem::path &target, std::string *name, Temporary **slot)
 {
-    thread_local std::mt19937 random{std::random_device{}()};
+    // Seeded from the kernel once per thread; std::random_device and the
+    // Mersenne twister's set-up cost more than a small icon's conversion.
+    thread_local uint64_t state = [] {
+        uint64_t seed = 0;
+        if (::getrandom(&seed, sizeof seed, 0) != sizeof seed)
+            seed = uint64_t(::getpid()) ^ uint64_t(reinterpret_cast<uintptr_t>(&seed));
+        return seed;
+    }();
+    auto random = [] {  // splitmix64
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     for (int attempt = 0; attempt < 100; attempt++) {
@@ -114,8 +129,21 @@ std::string ErrorText(int error)
     return std::strerror(error ? error : EIO);
 }
 
-// A new file beside path, renamed over it when whole.
-std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &bytes)
+// So that the rename itself survives a power cut.
+void SyncDirectory(const std::string &path)
+{
+    const std::filesystem::path target(path);
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A new file beside path, renamed over it when whole; with sync, on disk
+// before it is renamed.
+std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
 {
     std::string temporary;
     Temporary *slot = nullptr;
@@ -124,7 +152,7 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
         return ErrorText(errno);
 
     ::fchmod(fd, FileMode);
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -137,6 +165,8 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
     if (!written)
         ::unlink(temporary.c_str());
     Unregister(slot);
+    if (written && sync)
+        SyncDirectory(path);
     return written ? "" : ErrorText(error);
 }
 
@@ -173,7 +203,8 @@ bool FollowLinks(std::string *path)
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba, std::string *failure)
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba, bool smallest,
+                               std::string *failure)
 {
     std::vector<uint8_t> png;
     spng_ctx *ctx = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -182,6 +213,18 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vecto
         return png;
     }
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    // Rows filtered "up" at zlib's fastest level take a fifth of the time of
+    // libspng's default for files 10 to 50 % larger; the smallest files try
+    // every filter at zlib's best, several times slower than the default.
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, smallest ? 9 : 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, smallest ? SPNG_FILTER_CHOICE_ALL : SPNG_FILTER_CHOICE_UP);
+    // zlib's window no larger than the picture: a 16 x 16 icon would
+    // otherwise spend its time clearing half a megabyte of tables.
+    int windowBits = 9;
+    while (windowBits < 15 && (size_t(1) << windowBits) < rgba.size() + height)
+        windowBits++;
+    spng_set_option(ctx, SPNG_IMG_WINDOW_BITS, windowBits);
+    spng_set_option(ctx, SPNG_IMG_MEM_LEVEL, std::max(1, windowBits - 7));
     spng_ihdr ihdr = {};
     ihdr.width = width;
     ihdr.height = height;
@@ -202,7 +245,7 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vecto
     return png;
 }
 
-std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &bytes)
+std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
 {
     if (target == "-")
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? "" : ErrorText(errno);
@@ -211,9 +254,9 @@ std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &b
         return ErrorText(errno);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? ReplaceFile(path, bytes) : ErrorText(errno);
+        return errno == ENOENT ? ReplaceFile(path, bytes, sync) : ErrorText(errno);
     if (S_ISREG(info.st_mode))
-        return ReplaceFile(path, bytes);
+        return ReplaceFile(path, bytes, sync);
     if (S_ISDIR(info.st_mode))
         return "it is a directory";
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))

@@ -1,6 +1,7 @@
 #include "tools/emblem/session.h"
 
 #include "library/emblem_attributes.h"
+#include "standin/codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace emblem {
@@ -208,6 +210,12 @@ Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
         *error = Error{code, Message(code, "-")};
     }
     return o;
+}
+
+void Session::ShareCodecWith(size_t commandThreads)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    standin::SetDecoderThreads(int(std::clamp<size_t>(cores / std::max<size_t>(commandThreads, 1), 1, 4)));
 }
 
 std::string Session::Message(LONG code, const std::string &path) const

@@ -65,6 +65,8 @@ public:
     // the class stored one.
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error);
     std::string Message(LONG code, const std::string &path) const;
+    // The codec's own threads share the cores with the command's threads.
+    void ShareCodecWith(size_t commandThreads);
 
 private:
     Object *LoadFromStandardInput(TagItem *tags, Error *error);
