@@ -22,6 +22,15 @@ struct Kind {
 const Kind Kinds[] = {{"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128},
                       {"ic08", nullptr, 256}, {"ic09", nullptr, 512}};
 
+std::string WriteFile(const std::filesystem::path &dir, const std::string &name, const icns::Bytes &bytes)
+{
+    const std::string path = (dir / name).string();
+    FILE *out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return path;
+}
+
 double MicrosecondsSince(std::chrono::steady_clock::time_point start, int64_t count)
 {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(count);
@@ -44,11 +53,7 @@ void BM_LoadThroughClass(benchmark::State &state)
         } else {
             writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
         }
-        const icns::Bytes file = writer.Build();
-        paths.push_back((dir / ("b" + std::to_string(i) + ".icns")).string());
-        FILE *out = std::fopen(paths.back().c_str(), "wb");
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+        paths.push_back(WriteFile(dir, "b" + std::to_string(i) + ".icns", writer.Build()));
     }
 
     standin::Boot();
@@ -110,11 +115,7 @@ void BM_LoadModernKind(benchmark::State &state)
         const icns::Bytes argb = bench::Draw(kind.side, bench::Style::Photo, unsigned(i));
         const icns::Bytes payload = kind.png ? icns::EncodePngFromArgb(kind.side, kind.side, argb) : icns::EncodeArgbPayload(argb);
         payloadBytes += payload.size();
-        const icns::Bytes file = icns::Writer().Element(kind.type, payload).Build();
-        paths.push_back((dir / ("m" + std::to_string(i) + ".icns")).string());
-        FILE *out = std::fopen(paths.back().c_str(), "wb");
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+        paths.push_back(WriteFile(dir, "m" + std::to_string(i) + ".icns", icns::Writer().Element(kind.type, payload).Build()));
     }
     standin::Boot();
     {

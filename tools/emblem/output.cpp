@@ -19,14 +19,6 @@
 namespace emblem {
 namespace {
 
-// Read before main, while the process has one thread: umask can only be
-// read by setting it.
-const mode_t FileMode = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mode_t(0644 & ~mask);
-}();
-
 // The temporary files being written, for the signal handler, which may
 // run on any thread: a name is whole before its slot is marked ready, and
 // marked before the file is created, so no file exists that the handler
@@ -96,7 +88,7 @@ int CreateTemporary(const std::filesystem::path &target, std::string *name, Temp
             hidden += Letters[random() % (sizeof Letters - 1)];
         *name = (directory / hidden).string();
         *slot = Register(*name);
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0)
             return fd;
         const int error = errno;
@@ -151,7 +143,6 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
     if (fd < 0)
         return ErrorText(errno);
 
-    ::fchmod(fd, FileMode);
     bool written = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && written) {

@@ -3,18 +3,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <cstddef>
 #include <thread>
 #include <vector>
 
 namespace emblem {
 
+// The processors this process may run on, asked once: one system call,
+// where std::thread::hardware_concurrency reads files under /sys each time.
+inline size_t Cores()
+{
+    static const size_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return size_t(sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1);
+    }();
+    return cores;
+}
+
 // How many threads a run uses: JOBS, or one per core when 0, never more
 // than cores or pieces of work, which would only cost.
 inline size_t ThreadsFor(unsigned jobs, size_t work)
 {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max<size_t>(1, std::min({jobs ? size_t(jobs) : cores, cores, work}));
+    if (work <= 1)
+        return 1;
+    return std::max<size_t>(1, std::min({jobs ? size_t(jobs) : Cores(), Cores(), work}));
 }
 
 // Calls work(i) for every i below count, in order of taking, on threads.

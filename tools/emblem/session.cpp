@@ -2,6 +2,7 @@
 
 #include "library/emblem_attributes.h"
 #include "standin/codec.h"
+#include "tools/emblem/parallel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 
 namespace emblem {
@@ -214,8 +214,7 @@ Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
 
 void Session::ShareCodecWith(size_t commandThreads)
 {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    standin::SetDecoderThreads(int(std::clamp<size_t>(cores / std::max<size_t>(commandThreads, 1), 1, 4)));
+    standin::SetDecoderThreads(int(std::clamp<size_t>(Cores() / std::max<size_t>(commandThreads, 1), 1, 4)));
 }
 
 std::string Session::Message(LONG code, const std::string &path) const
