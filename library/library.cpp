@@ -1,16 +1,17 @@
 #include "library/library.h"
 
 #include "library/emblem_class.h"
+#include "library/version.h"
 
 Library *OpenJPEGBase = nullptr;
 OpenJPEGIFace *IOpenJPEG = nullptr;
 
 static char LibraryName[] = "emblem.datatype";
-static char IdString[] = "emblem.datatype 52.3 (26.7.2008)\r\n";
-[[gnu::used]] static const char VersionString[] = "$VER: emblem.datatype 52.3 (26.7.2008)";
+static char IdString[] = EMBLEM_ID_TEXT "\r\n";
+[[gnu::used]] static const char VersionString[] = "$VER: " EMBLEM_ID_TEXT;
 
-static const UWORD LibraryVersion = 52;
-static const UWORD LibraryRevision = 3;
+static const UWORD LibraryVersion = EMBLEM_VERSION;
+static const UWORD LibraryRevision = EMBLEM_REVISION;
 static const ULONG SystemLibraryVersion = 52;
 
 template <typename F>

@@ -12,6 +12,7 @@ void ShutdownClasses();
 // class "picture.datatype" under it.
 Class *MakeDataTypesClass();
 Class *MakePictureClass(Class *dataTypesClass);
+void FreePictureClass();
 
 // "datatypes/png.datatype": its class, made with the library's "main"
 // interface, and freed at shut-down.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "standin/platform.h"
 #include "standin/internal.h"
 #include "standin/libraries.h"
 #include "standin/services.h"
@@ -191,6 +192,20 @@ CONST_STRPTR GetDTString(ULONG id)
         if (entry.id == id)
             return entry.text;
     return nullptr;
+}
+
+// The library's "main" interface: its vectors call the services above.
+Interface *MakeDataTypesInterface(Library *base)
+{
+    auto i = NewInterface<DataTypesProgramIFace>(base, 1);
+    i->vGetDTAttrsA = [](DataTypesIFace *, Object *o, TagItem *attrs) { return GetDTAttrsA(o, attrs); };
+    i->vSetDTAttrsA = [](DataTypesIFace *, Object *o, Window *w, Requester *r, TagItem *attrs) {
+        return SetDTAttrsA(o, w, r, attrs);
+    };
+    i->vNewDTObjectA = [](DataTypesIFace *, CONST_STRPTR name, TagItem *attrs) { return NewDTObjectA(name, attrs); };
+    i->vDisposeDTObject = [](DataTypesIFace *, Object *o) { DisposeDTObject(o); };
+    i->vGetDTString = [](DataTypesProgramIFace *, ULONG id) { return GetDTString(id); };
+    return i;
 }
 
 }  // namespace standin

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "standin/platform.h"
+#include "standin/libraries.h"
 #include "standin/internal.h"
 #include "standin/services.h"
 
@@ -242,6 +244,25 @@ LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length)
     int written = header ? std::snprintf(buffer, size_t(length), "%s: %s", header, text)
                          : std::snprintf(buffer, size_t(length), "%s", text);
     return written < length ? written : length - 1;
+}
+
+// The library's "main" interface: its vectors call the services above.
+Interface *MakeDOSInterface(Library *base)
+{
+    auto i = NewInterface<DOSProgramIFace>(base, 1);
+    i->vRead = [](DOSIFace *, BPTR f, APTR b, LONG n) { return Read(f, b, n); };
+    i->vChangeFilePosition = [](DOSIFace *, BPTR f, QUAD p, LONG m) { return ChangeFilePosition(f, p, m); };
+    i->vIoErr = [](DOSIFace *) { return IoErr(); };
+    i->vSetIoErr = [](DOSIFace *, LONG code) { return SetIoErr(code); };
+    i->vFilePart = [](DOSIFace *, CONST_STRPTR path) { return FilePart(path); };
+    i->vGetFilePosition = [](DOSIFace *, BPTR f) { return GetFilePosition(f); };
+    i->vGetFileSize = [](DOSIFace *, BPTR f) { return GetFileSize(f); };
+    i->vOpen = [](DOSProgramIFace *, CONST_STRPTR name, LONG mode) { return Open(name, mode); };
+    i->vClose = [](DOSProgramIFace *, BPTR f) { return Close(f); };
+    i->vFault = [](DOSProgramIFace *, LONG code, CONST_STRPTR header, STRPTR buffer, LONG length) {
+        return Fault(code, header, buffer, length);
+    };
+    return i;
 }
 
 }  // namespace standin

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "standin/platform.h"
 #include "standin/internal.h"
 #include "standin/libraries.h"
 #include "standin/services.h"
@@ -209,6 +210,25 @@ bool RemoveAllLibraries()
     }
     entries.clear();
     return allGone;
+}
+
+// The library's "main" interface: its vectors call the services above.
+ExecProgramIFace *MakeExecInterface(Library *base)
+{
+    auto i = NewInterface<ExecProgramIFace>(base, 1);
+    i->vAllocVec = [](ExecIFace *, ULONG size, ULONG flags) { return AllocVec(size, flags); };
+    i->vFreeVec = [](ExecIFace *, APTR block) { FreeVec(block); };
+    i->vCopyMem = [](ExecIFace *, const void *s, APTR d, ULONG n) { CopyMem(s, d, n); };
+    i->vOpenLibrary = [](ExecIFace *, CONST_STRPTR name, ULONG version) { return OpenLibrary(name, version); };
+    i->vCloseLibrary = [](ExecIFace *, Library *library) { return CloseLibrary(library); };
+    i->vGetInterface = [](ExecIFace *, Library *library, CONST_STRPTR name, ULONG version, TagItem *tags) {
+        return GetInterface(library, name, version, tags);
+    };
+    i->vDropInterface = [](ExecIFace *, Interface *iface) { DropInterface(iface); };
+    i->vRemove = [](ExecIFace *, Node *node) { Remove(node); };
+    i->vDeleteLibrary = [](ExecIFace *, Library *library) { DeleteLibrary(library); };
+    i->vRemLibrary = [](ExecProgramIFace *, Library *library) { return RemLibrary(library); };
+    return i;
 }
 
 }  // namespace standin

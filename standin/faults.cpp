@@ -43,9 +43,6 @@ bool refusing = false;
 LONG refusal = 0;
 std::vector<std::string> journal;
 
-std::atomic<uint64_t> memoryInUse{0};
-uint64_t memorySize = uint64_t(1) << 30;
-
 bool Fire(Trigger &trigger)
 {
     if (trigger.tripped)
@@ -179,26 +176,6 @@ void Record(const std::string &entry)
 {
     std::lock_guard<std::mutex> guard(faultLock);
     journal.push_back(entry);
-}
-
-bool ReserveMemory(uint64_t bytes)
-{
-    uint64_t inUse = memoryInUse.load();
-    do {
-        if (inUse > memorySize || bytes > memorySize - inUse)
-            return false;
-    } while (!memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
-    return true;
-}
-
-void ReleaseMemory(uint64_t bytes)
-{
-    memoryInUse -= bytes;
-}
-
-void SetMemorySize(uint64_t bytes)
-{
-    memorySize = bytes;
 }
 
 void Fatal(const char *what)

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "standin/libraries.h"
+#include "host/graphics.h"
 #include "standin/internal.h"
 #include "standin/services.h"
 
@@ -118,6 +120,17 @@ void FreeRaster(PLANEPTR plane, ULONG width, ULONG height)
     std::free(plane);
     ReleaseMemory(bytes);
     CountDown(Resource::Raster);
+}
+
+// The library's "main" interface: its vectors call the services above.
+Interface *MakeGraphicsInterface(Library *base)
+{
+    auto i = NewInterface<GraphicsIFace>(base, 1);
+    i->vAllocBitMap = [](GraphicsIFace *, ULONG w, ULONG h, ULONG d, ULONG f, BitMap *b) { return AllocBitMap(w, h, d, f, b); };
+    i->vFreeBitMap = [](GraphicsIFace *, BitMap *b) { FreeBitMap(b); };
+    i->vAllocRaster = [](GraphicsIFace *, ULONG w, ULONG h) { return AllocRaster(w, h); };
+    i->vFreeRaster = [](GraphicsIFace *, PLANEPTR p, ULONG w, ULONG h) { FreeRaster(p, w, h); };
+    return i;
 }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "standin/libraries.h"
 #include "standin/classes.h"
 #include "standin/internal.h"
 #include "standin/services.h"
@@ -171,6 +172,23 @@ IPTR CoerceMethodA(Class *cl, Object *o, Msg msg)
     if (!cl || !o)
         return 0;
     return Dispatch(cl, o, msg);
+}
+
+// The library's "main" interface: its vectors call the services above.
+Interface *MakeIntuitionInterface(Library *base)
+{
+    auto i = NewInterface<IntuitionIFace>(base, 1);
+    i->vMakeClass = [](IntuitionIFace *, ClassID id, ClassID superId, Class *super, UWORD size, ULONG flags) {
+        return MakeClass(id, superId, super, size, flags);
+    };
+    i->vAddClass = [](IntuitionIFace *, Class *cl) { AddClass(cl); };
+    i->vFreeClass = [](IntuitionIFace *, Class *cl) { return FreeClass(cl); };
+    i->vNewObjectA = [](IntuitionIFace *, Class *cl, ClassID id, TagItem *tags) { return NewObjectA(cl, id, tags); };
+    i->vDisposeObject = [](IntuitionIFace *, Object *o) { DisposeObject(o); };
+    i->vIDoMethodA = [](IntuitionIFace *, Object *o, Msg msg) { return DoMethodA(o, msg); };
+    i->vIDoSuperMethodA = [](IntuitionIFace *, Class *cl, Object *o, Msg msg) { return DoSuperMethodA(cl, o, msg); };
+    i->vICoerceMethodA = [](IntuitionIFace *, Class *cl, Object *o, Msg msg) { return CoerceMethodA(cl, o, msg); };
+    return i;
 }
 
 }  // namespace standin

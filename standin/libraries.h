@@ -16,6 +16,16 @@ void DeleteLibrary(Library *library);
 // Asks a library to expunge itself; TRUE when it is gone.
 BOOL RemLibrary(Library *library);
 
+// Each stand-in library's "main" interface, made by the part that
+// implements the library.
+struct ExecProgramIFace;
+ExecProgramIFace *MakeExecInterface(Library *base);
+Interface *MakeDOSInterface(Library *base);
+Interface *MakeIntuitionInterface(Library *base);
+Interface *MakeUtilityInterface(Library *base);
+Interface *MakeDataTypesInterface(Library *base);
+Interface *MakeGraphicsInterface(Library *base);
+
 // A library of the stand-in itself, in the list from boot to shut-down.
 void AddResidentLibrary(Library *base, Interface *mainInterface);
 // Expunges what was loaded and frees the rest; false when a library

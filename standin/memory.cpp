@@ -1,5 +1,6 @@
 // exec memory: blocks with a header that knows their size, counted, from a
 // finite memory.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,12 +12,36 @@ namespace {
 
 const uint64_t BlockMagic = 0x456D626C656D4256ull;
 
+// The finite memory that blocks, bitmaps and rasters share.
+std::atomic<uint64_t> memoryInUse{0};
+uint64_t memorySize = uint64_t(1) << 30;
+
 struct alignas(16) BlockHeader {
     uint64_t magic;
     uint64_t size;
 };
 
 }  // namespace
+
+bool ReserveMemory(uint64_t bytes)
+{
+    uint64_t inUse = memoryInUse.load();
+    do {
+        if (inUse > memorySize || bytes > memorySize - inUse)
+            return false;
+    } while (!memoryInUse.compare_exchange_weak(inUse, inUse + bytes));
+    return true;
+}
+
+void ReleaseMemory(uint64_t bytes)
+{
+    memoryInUse -= bytes;
+}
+
+void SetMemorySize(uint64_t bytes)
+{
+    memorySize = bytes;
+}
 
 APTR AllocVec(ULONG size, ULONG flags)
 {

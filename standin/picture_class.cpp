@@ -279,6 +279,12 @@ Class *pictureClass = nullptr;
 
 }  // namespace
 
+void FreePictureClass()
+{
+    FreeClass(pictureClass);
+    pictureClass = nullptr;
+}
+
 Class *MakePictureClass(Class *dataTypesClass)
 {
     Class *cl = MakeClass("picture.datatype", nullptr, dataTypesClass, sizeof(PictureData), 0);

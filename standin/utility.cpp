@@ -1,4 +1,7 @@
 // utility: walking tag lists, following TAG_MORE, TAG_IGNORE and TAG_SKIP.
+#include "standin/internal.h"
+#include "standin/libraries.h"
+#include "host/utility.h"
 #include "standin/services.h"
 
 namespace standin {
@@ -36,6 +39,14 @@ IPTR GetTagData(Tag tag, IPTR defaultValue, const TagItem *list)
         if (item->ti_Tag == tag)
             return item->ti_Data;
     return defaultValue;
+}
+
+// The library's "main" interface: its vectors call the services above.
+Interface *MakeUtilityInterface(Library *base)
+{
+    auto i = NewInterface<UtilityIFace>(base, 1);
+    i->vGetTagData = [](UtilityIFace *, Tag tag, IPTR value, const TagItem *list) { return GetTagData(tag, value, list); };
+    return i;
 }
 
 }  // namespace standin

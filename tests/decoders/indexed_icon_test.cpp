@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "decoders/decoders.h"
-#include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/classic_icon_fixtures.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/wired_class.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/classic_icon_fixtures.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "library/emblem_attributes.h"
+#include "tests/support/catalogue_kinds.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 
@@ -36,46 +37,40 @@ Bytes Rgba(const Bytes &argb)
     return out;
 }
 
-struct Newer {
-    const char *type;
-    int side;
-    bool argb;  // may hold ARGB; otherwise PNG or JPEG 2000
-};
-const Newer NewerKinds[] = {
-    {"ic04", 16, true},   {"icsb", 18, true},   {"ic05", 32, true},   {"icp4", 16, false}, {"icp5", 32, false},
-    {"icp6", 64, false},  {"ic07", 128, false}, {"ic11", 32, false},  {"icsB", 36, false}, {"ic12", 64, false},
-    {"ic13", 256, false}, {"ic14", 512, false}, {"ic10", 1024, false},
-};
+const std::vector<testing_support::CatalogueKind> NewerKinds =
+    testing_support::CatalogueKinds([](const CatalogueEntry &e) { return e.ce_IsNewer; });
 
 class PngElementTest : public PlatformTest {};
 
 TEST_F(PngElementTest, EveryNewerKindLoadsEachPayloadItMayHold)
 {
-    for (const Newer &kind : NewerKinds) {
+    ASSERT_EQ(NewerKinds.size(), 13u);
+    for (const auto &kind : NewerKinds) {
         SCOPED_TRACE(kind.type);
-        const Bytes argb = Draw(kind.side, unsigned(kind.side));
+        const int side = kind.width;
+        const bool holdsArgb = kind.formats & (1 << EMBLEMPF_Argb);  // otherwise PNG or JPEG 2000
+        const Bytes argb = Draw(side, unsigned(side));
         struct {
             const char *what;
             Bytes payload;
             ULONG format;
         } payloads[] = {
-            {"PNG", icns::EncodePngFromArgb(kind.side, kind.side, argb), EMBLEMPF_Png},
-            {kind.argb ? "ARGB" : "JPEG 2000",
-             kind.argb ? icns::EncodeArgbPayload(argb) : icns::EncodeJp2FromArgb(kind.side, kind.side, argb),
-             kind.argb ? ULONG(EMBLEMPF_Argb) : ULONG(EMBLEMPF_Jpeg2000)},
+            {"PNG", icns::EncodePngFromArgb(side, side, argb), EMBLEMPF_Png},
+            {holdsArgb ? "ARGB" : "JPEG 2000", holdsArgb ? icns::EncodeArgbPayload(argb) : icns::EncodeJp2FromArgb(side, side, argb),
+             holdsArgb ? ULONG(EMBLEMPF_Argb) : ULONG(EMBLEMPF_Jpeg2000)},
         };
         for (const auto &p : payloads) {
             SCOPED_TRACE(p.what);
-            if (kind.side == 1024 && p.format == EMBLEMPF_Jpeg2000)
+            if (side == 1024 && p.format == EMBLEMPF_Jpeg2000)
                 continue;  // the slowest to encode; the 256 and 512 kinds take the same path
             testing_support::Picture picture =
                 ReadPicture(*program, Write("newer.icns", Writer().Element(kind.type, p.payload).Build()));
             ASSERT_NE(picture.object, nullptr) << picture.code;
-            EXPECT_EQ(picture.header.bmh_Width, kind.side);
-            EXPECT_EQ(picture.header.bmh_Height, kind.side);
+            EXPECT_EQ(picture.header.bmh_Width, side);
+            EXPECT_EQ(picture.header.bmh_Height, side);
             EXPECT_EQ(picture.header.bmh_Depth, 32);
             EXPECT_EQ(picture.header.bmh_Masking, mskHasAlpha);
-            EXPECT_EQ(picture.elementType, icns::TypeCode(kind.type));
+            EXPECT_EQ(picture.elementType, icns::TypeCode(kind.type.c_str()));
             EXPECT_EQ(picture.payloadFormat, p.format);
             EXPECT_TRUE(picture.rgba == Rgba(argb)) << "pixels differ";
         }

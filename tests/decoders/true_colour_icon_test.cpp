@@ -5,6 +5,7 @@
 #include "decoders/decoders.h"
 #include "library/class_base.h"
 #include "standin/services.h"
+#include "tests/support/catalogue_kinds.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/wired_class.h"
@@ -18,12 +19,10 @@ using testing_support::NothingAlive;
 using testing_support::PlatformTest;
 using testing_support::ReadPicture;
 
-struct Kind {
-    const char *type;
-    int side;
-    const char *mask;
-};
-const Kind ChannelKinds[] = {{"is32", 16, "s8mk"}, {"il32", 32, "l8mk"}, {"ih32", 48, "h8mk"}, {"it32", 128, "t8mk"}};
+using Kind = testing_support::CatalogueKind;
+// The run-length kinds, the ones with an 8-bit mask element, smallest first.
+const std::vector<Kind> ChannelKinds = testing_support::CatalogueKinds(
+    [](const CatalogueEntry &e) { return e.ce_IsImage && e.ce_Depth == 32 && e.ce_MaskType; }, true);
 
 // Colours with alpha 255, and a mask of other values.
 struct Drawing {
@@ -60,7 +59,7 @@ class TrueColourTest : public PlatformTest {};
 TEST_F(TrueColourTest, ChannelKindsTakeTheirMaskFromAnywhereInTheFile)
 {
     for (const Kind &kind : ChannelKinds) {
-        const Drawing d = Draw(kind.side, 3);
+        const Drawing d = Draw(kind.width, 3);
         for (bool maskFirst : {false, true}) {
             SCOPED_TRACE(std::string(kind.type) + (maskFirst ? ", mask first" : ", mask after"));
             Writer writer;
@@ -71,7 +70,7 @@ TEST_F(TrueColourTest, ChannelKindsTakeTheirMaskFromAnywhereInTheFile)
                 writer.Element(kind.mask, d.mask);
             testing_support::Picture picture = ReadPicture(*program, Write("tc.icns", writer.Build()), 1);
             ASSERT_NE(picture.object, nullptr) << picture.code;
-            EXPECT_EQ(picture.header.bmh_Width, kind.side);
+            EXPECT_EQ(picture.header.bmh_Width, kind.width);
             EXPECT_EQ(picture.header.bmh_Depth, 32);
             EXPECT_EQ(picture.header.bmh_Masking, mskHasAlpha);
             EXPECT_EQ(picture.numColors, 0u);

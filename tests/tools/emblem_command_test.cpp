@@ -6,7 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "tests/decoders/classic_icon_fixtures.h"
+#include "tests/support/classic_icon_fixtures.h"
+#include "tests/support/catalogue_kinds.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/json.h"
 #include "tests/support/platform_test.h"
@@ -103,26 +104,28 @@ TEST_F(EmblemCommandTest, ConvertsEveryClassicKindToItsPixels)
 TEST_F(EmblemCommandTest, ConvertsTrueColourKindsToTheirPixels)
 {
     std::mt19937 random(3);
-    struct {
-        const char *type, *mask;
-        int side;
-    } kinds[] = {{"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128}, {"ic08", nullptr, 256}, {"ic09", nullptr, 512}};
+    // Every classic 32-bit kind: the run-length ones with their masks, the
+    // JPEG 2000 ones.
+    const auto kinds = testing_support::CatalogueKinds(
+        [](const CatalogueEntry &e) { return e.ce_IsImage && e.ce_Depth == 32 && !e.ce_IsNewer; }, true);
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.type);
-        const size_t n = size_t(kind.side) * kind.side;
+        const int side = kind.width;
+        const bool masked = !kind.mask.empty();
+        const size_t n = size_t(side) * side;
         Bytes argb(n * 4), mask(n), expected;
         for (size_t i = 0; i < n; i++) {
-            argb[4 * i] = kind.mask ? 0xFF : uint8_t(random());
+            argb[4 * i] = masked ? 0xFF : uint8_t(random());
             for (int c = 1; c < 4; c++)
                 argb[4 * i + size_t(c)] = uint8_t(random() % 8 * 32);
             mask[i] = uint8_t(random());
-            expected.insert(expected.end(), {argb[4 * i + 1], argb[4 * i + 2], argb[4 * i + 3], kind.mask ? mask[i] : argb[4 * i]});
+            expected.insert(expected.end(), {argb[4 * i + 1], argb[4 * i + 2], argb[4 * i + 3], masked ? mask[i] : argb[4 * i]});
         }
         Writer writer;
-        if (kind.mask) {
-            writer.Element(kind.type, icns::EncodeChannels(argb, kind.side == 128)).Element(kind.mask, mask);
+        if (masked) {
+            writer.Element(kind.type, icns::EncodeChannels(argb, side == 128)).Element(kind.mask, mask);
         } else {
-            writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
+            writer.Element(kind.type, icns::EncodeJp2FromArgb(side, side, argb));
         }
         dir.Write("tc.icns", writer.Build());
         Outcome run = Emblem({"convert", "-o", "picture.png", "tc.icns"});

@@ -68,7 +68,7 @@ Bytes JpegFile()
     return Writer().Element("ic08", icns::EncodeJp2(256, 256, components)).Build();
 }
 
-class MutationTest : public PlatformTest {
+class LoadMutationTest : public PlatformTest {
 protected:
     // Loads every picture the file may hold, and one past them.
     void LoadAll(const Bytes &file, const std::string &what)
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(MutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
+TEST_F(LoadMutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
 {
     for (const Bytes &file : {ClassicFile(), ModernFile()}) {
         for (size_t at = 0; at < file.size(); at++) {
@@ -98,7 +98,7 @@ TEST_F(MutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
     }
 }
 
-TEST_F(MutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
+TEST_F(LoadMutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
 {
     for (auto make : {ClassicFile, ModernFile}) {
         std::vector<uint32_t> offsets;
@@ -121,7 +121,7 @@ TEST_F(MutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
     }
 }
 
-TEST_F(MutationTest, DamagedJpegPayloads)
+TEST_F(LoadMutationTest, DamagedJpegPayloads)
 {
     const Bytes file = JpegFile();
     std::mt19937 random(2);
@@ -135,7 +135,7 @@ TEST_F(MutationTest, DamagedJpegPayloads)
         LoadAll(Bytes(file.begin(), file.begin() + long(keep)), "cut to " + std::to_string(keep));
 }
 
-TEST_F(MutationTest, EveryAllocationFailedInTurn)
+TEST_F(LoadMutationTest, EveryAllocationFailedInTurn)
 {
     using standin::Allocation;
     const std::string classic = Write("classic.icns", ClassicFile());

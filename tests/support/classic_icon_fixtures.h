@@ -5,21 +5,30 @@
 #include <string>
 
 #include "decoders/palettes.h"
+#include "tests/support/catalogue_kinds.h"
 #include "tests/support/icns_writer.h"
 
 namespace classic {
 
+// The catalogue's kinds: partner is the one-bit element whose mask applies.
 struct Kind {
-    const char *type;
+    std::string type;
     int width, height, bits;
-    const char *partner;  // the one-bit element whose mask applies
+    std::string partner;
 };
 
-inline const Kind MonoKinds[] = {
-    {"ICN#", 32, 32, 1, "ICN#"}, {"ics#", 16, 16, 1, "ics#"}, {"icm#", 16, 12, 1, "icm#"}, {"ich#", 48, 48, 1, "ich#"}};
-inline const Kind IndexedKinds[] = {
-    {"icl4", 32, 32, 4, "ICN#"}, {"icl8", 32, 32, 8, "ICN#"}, {"ics4", 16, 16, 4, "ics#"}, {"ics8", 16, 16, 8, "ics#"},
-    {"icm4", 16, 12, 4, "icm#"}, {"icm8", 16, 12, 8, "icm#"}, {"ich4", 48, 48, 4, "ich#"}, {"ich8", 48, 48, 8, "ich#"}};
+inline std::vector<Kind> KindsOfDepth(bool oneBit)
+{
+    std::vector<Kind> kinds;
+    for (const auto &k : testing_support::CatalogueKinds([&](const CatalogueEntry &e) {
+             return e.ce_IsImage && (oneBit ? e.ce_Depth == 1 : e.ce_Depth == 4 || e.ce_Depth == 8);
+         }))
+        kinds.push_back({k.type, k.width, k.height, k.bits, k.mask});
+    return kinds;
+}
+
+inline const std::vector<Kind> MonoKinds = KindsOfDepth(true);
+inline const std::vector<Kind> IndexedKinds = KindsOfDepth(false);
 
 struct Drawing {
     icns::Bytes indexes;  // one per pixel

@@ -35,7 +35,7 @@ std::vector<std::string> EntriesAbout(const std::vector<std::string> &journal, c
     return found;
 }
 
-class LifecycleTest : public PlatformTest {
+class LibraryTest : public PlatformTest {
 protected:
     Library *Open(ULONG version = 52) { return program->IExec->OpenLibrary(LibraryName, version); }
     LibraryManagerInterface *Manager(Library *library)
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(LifecycleTest, TheFileCarriesItsIdentity)
+TEST_F(LibraryTest, TheFileCarriesItsIdentity)
 {
     std::ifstream file(LibraryPath, std::ios::binary);
     std::stringstream bytes;
@@ -69,7 +69,7 @@ TEST_F(LifecycleTest, TheFileCarriesItsIdentity)
     pclose(pipe);
 }
 
-TEST_F(LifecycleTest, RunAsAProgramItReturns100)
+TEST_F(LibraryTest, RunAsAProgramItReturns100)
 {
     void *module = dlopen(LibraryPath, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr);
@@ -83,7 +83,7 @@ TEST_F(LifecycleTest, RunAsAProgramItReturns100)
     dlclose(module);
 }
 
-TEST_F(LifecycleTest, OpenCloseAndExpunge)
+TEST_F(LibraryTest, OpenCloseAndExpunge)
 {
     ASSERT_FALSE(ModuleLoaded());
     Library *library = Open(0);
@@ -125,7 +125,7 @@ TEST_F(LifecycleTest, OpenCloseAndExpunge)
     EXPECT_EQ(standin::FindPublicClass("emblem.datatype"), nullptr);
 }
 
-TEST_F(LifecycleTest, InterfacesCountTheirOwnReferences)
+TEST_F(LibraryTest, InterfacesCountTheirOwnReferences)
 {
     Library *library = Open();
     auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
@@ -148,7 +148,7 @@ TEST_F(LifecycleTest, InterfacesCountTheirOwnReferences)
     program->IExec->CloseLibrary(library);
 }
 
-TEST_F(LifecycleTest, AClassInUseKeepsTheLibrary)
+TEST_F(LibraryTest, AClassInUseKeepsTheLibrary)
 {
     Library *library = Open();
     auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
@@ -169,7 +169,7 @@ TEST_F(LifecycleTest, AClassInUseKeepsTheLibrary)
     EXPECT_FALSE(ModuleLoaded());
 }
 
-TEST_F(LifecycleTest, ShutDownInReverseOrder)
+TEST_F(LibraryTest, ShutDownInReverseOrder)
 {
     Library *library = Open();
     ASSERT_NE(library, nullptr);
@@ -189,7 +189,7 @@ TEST_F(LifecycleTest, ShutDownInReverseOrder)
     EXPECT_EQ(standin::Journal(), expected);
 }
 
-TEST_F(LifecycleTest, StartsWithoutTheCodec)
+TEST_F(LibraryTest, StartsWithoutTheCodec)
 {
     for (bool interfaceMissing : {false, true}) {
         SCOPED_TRACE(interfaceMissing);
@@ -210,7 +210,7 @@ TEST_F(LifecycleTest, StartsWithoutTheCodec)
     }
 }
 
-TEST_F(LifecycleTest, AFailedStartClosesWhatItOpened)
+TEST_F(LibraryTest, AFailedStartClosesWhatItOpened)
 {
     standin::BootOptions noGraphics;
     noGraphics.libraryVersions["graphics.library"] = 0;

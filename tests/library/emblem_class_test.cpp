@@ -20,9 +20,9 @@ using testing_support::PlatformTest;
 
 const Bytes MonoPayload(64, 0xF0);
 
-class ClassTest : public PlatformTest {};
+class EmblemClassTest : public PlatformTest {};
 
-TEST_F(ClassTest, NewDTObjectLoadsAPicture)
+TEST_F(EmblemClassTest, NewDTObjectLoadsAPicture)
 {
     const std::string path =
         Write("two.icns", Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0)).Build());
@@ -41,7 +41,7 @@ TEST_F(ClassTest, NewDTObjectLoadsAPicture)
     program->IDataTypes->DisposeDTObject(o);
 }
 
-TEST_F(ClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
+TEST_F(EmblemClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
 {
     struct {
         const char *name;
@@ -69,7 +69,7 @@ TEST_F(ClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
     EXPECT_EQ(program->IDOS->IoErr(), LONG(DTERROR_COULDNT_OPEN));
 }
 
-TEST_F(ClassTest, EachThreadSeesItsOwnCode)
+TEST_F(EmblemClassTest, EachThreadSeesItsOwnCode)
 {
     const std::string wrong = Write("wrong.icns", [] {
         Bytes b = Writer().Element("ics#", MonoPayload).Build();
@@ -94,7 +94,7 @@ TEST_F(ClassTest, EachThreadSeesItsOwnCode)
 }
 
 // Data in memory reaches the class as a file it reads through its handle.
-TEST_F(ClassTest, AnIconFileInMemoryLoadsThroughTheClass)
+TEST_F(EmblemClassTest, AnIconFileInMemoryLoadsThroughTheClass)
 {
     const Bytes file = Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("ic04", icns::EncodeArgbPayload(Bytes(1024, 0x80))).Build();
     ULONG count = 0;
@@ -119,7 +119,7 @@ TEST_F(ClassTest, AnIconFileInMemoryLoadsThroughTheClass)
     EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_WRONG_TYPE));
 }
 
-TEST_F(ClassTest, ASuperclassThatRefusesMeansNoLoad)
+TEST_F(EmblemClassTest, ASuperclassThatRefusesMeansNoLoad)
 {
     Library *library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
     ASSERT_NE(library, nullptr);
@@ -145,7 +145,7 @@ TEST_F(ClassTest, ASuperclassThatRefusesMeansNoLoad)
     program->IExec->CloseLibrary(library);
 }
 
-TEST_F(ClassTest, SourcesOtherThanFilesAreNotImplemented)
+TEST_F(EmblemClassTest, SourcesOtherThanFilesAreNotImplemented)
 {
     EXPECT_EQ(program->IDataTypes->NewDTObject("clip", DTA_SourceType, DTST_CLIPBOARD, DTA_BaseName, "emblem", TAG_DONE),
               nullptr);
@@ -167,7 +167,7 @@ IPTR SpyDispatcher(Class *cl, Object *o, Msg msg)
     return 0x5A5A;
 }
 
-TEST_F(ClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
+TEST_F(EmblemClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
 {
     testing_support::WiredClass wired(*program);
     Class super{};
