@@ -53,7 +53,7 @@ void BM_LoadThroughClass(benchmark::State &state)
         } else {
             writer.Element(kind.type, icns::EncodeJp2FromArgb(kind.side, kind.side, argb));
         }
-        paths.push_back(WriteFile(dir, "b" + std::to_string(i) + ".icns", writer.Build()));
+        paths.push_back(WriteFile(dir, std::to_string(i) + ".icns", writer.Build()));
     }
 
     standin::Boot();
@@ -115,7 +115,7 @@ void BM_LoadModernKind(benchmark::State &state)
         const icns::Bytes argb = bench::Draw(kind.side, bench::Style::Photo, unsigned(i));
         const icns::Bytes payload = kind.png ? icns::EncodePngFromArgb(kind.side, kind.side, argb) : icns::EncodeArgbPayload(argb);
         payloadBytes += payload.size();
-        paths.push_back(WriteFile(dir, "m" + std::to_string(i) + ".icns", icns::Writer().Element(kind.type, payload).Build()));
+        paths.push_back(WriteFile(dir, std::to_string(i) + "-modern.icns", icns::Writer().Element(kind.type, payload).Build()));
     }
     standin::Boot();
     {

@@ -113,6 +113,12 @@ HOST_PACKED_END
 
 static_assert(sizeof(BitMapHeader) == 20);
 static_assert(sizeof(ColorRegister) == 3);
+// With the platform's 32-bit pointers, the messages are the platform's own
+// size (the PowerPC build checks these).
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(TagItem) == 8 && sizeof(pdtBlitPixelArray) == 32);
+static_assert(sizeof(opSet) == 12 && sizeof(opGet) == 12);
+#endif
 
 struct Window;
 struct Requester;

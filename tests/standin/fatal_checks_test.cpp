@@ -15,7 +15,9 @@ class FatalChecksTest : public PlatformTest {};
 
 TEST_F(FatalChecksTest, MisusesStopTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked without a new exec: the test may run under an emulator that
+    // cannot start itself again.
+    GTEST_FLAG_SET(death_test_style, "fast");
     struct {
         const char *message;
         std::function<void(standin::ProgramInterfaces &)> misuse;

@@ -22,9 +22,36 @@ std::string ReadFile(const std::string &path)
     return s.str();
 }
 
+std::vector<std::string> CommandLine(const std::string &command)
+{
+    std::vector<std::string> words;
+    std::istringstream emulator(EMBLEM_EMULATOR);
+    for (std::string word; emulator >> word;)
+        words.push_back(word);
+    if (!words.empty() && words[0].find('/') == std::string::npos) {
+        // posix_spawn searches no PATH.
+        for (const char *directory : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+            if (access((directory + words[0]).c_str(), X_OK) == 0) {
+                words[0] = directory + words[0];
+                break;
+            }
+    }
+    words.push_back(command);
+    return words;
+}
+
+std::string ShellCommand(const std::string &command)
+{
+    std::string line;
+    for (const std::string &word : CommandLine(command))
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
 Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run)
 {
-    args.insert(args.begin(), EMBLEM_COMMAND);
+    const std::vector<std::string> command = CommandLine(EMBLEM_COMMAND);
+    args.insert(args.begin(), command.begin(), command.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());

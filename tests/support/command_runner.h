@@ -36,6 +36,11 @@ Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, c
 
 std::string ReadFile(const std::string &path);
 
+// The words that run a program built here: under the emulator when it was
+// built for another CPU; and the same as one line for a shell.
+std::vector<std::string> CommandLine(const std::string &program);
+std::string ShellCommand(const std::string &program);
+
 struct Png {
     uint32_t width = 0, height = 0;
     icns::Bytes rgba;  // empty unless the file is an 8-bit RGBA PNG

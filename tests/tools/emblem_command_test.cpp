@@ -259,7 +259,7 @@ TEST_F(EmblemCommandTest, JobsDoNotChangeTheOutput)
         writer.Element(kind.type, classic::Payload(kind, d)).Element(kind.partner, classic::PartnerPayload(kind, d));
         if (i % 7 == 3)
             writer.Element("ics8", Bytes(5, 0));  // a bad picture now and then
-        files.push_back("f" + std::to_string(i) + ".icns");
+        files.push_back(std::to_string(i) + ".icns");
         dir.Write(files.back(), writer.Build());
     }
     std::vector<std::string> one = {"convert", "--all", "-j", "1", "-o", "one"}, eight = {"convert", "--all", "-j", "8", "-o", "eight"};

@@ -175,7 +175,7 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
     const std::string manual = ReadFile(prefix + "/share/man/man1/emblem.1");
     EXPECT_EQ(manual.rfind(".TH EMBLEM 1", 0), 0u);
     EXPECT_NE(manual.find("\\-\\-largest"), std::string::npos);
-    const std::string version = prefix + "/bin/emblem --version > " + dir.Path("version") + " 2>&1";
+    const std::string version = testing_support::ShellCommand(prefix + "/bin/emblem") + " --version > " + dir.Path("version") + " 2>&1";
     ASSERT_EQ(std::system(version.c_str()), 0) << ReadFile(dir.Path("version"));
     EXPECT_EQ(ReadFile(dir.Path("version")), "emblem 52.3\nemblem.datatype 52.3 (26.7.2008)\n");
 }

@@ -19,8 +19,10 @@ int UsageError(const std::string &what)
 int PrintHelp(const std::string &verb)
 {
     std::fputs(HelpText(verb), stdout);
-    if (verb.empty())
-        std::fputs(("\n" + std::string(Usage)).c_str(), stdout);
+    if (verb.empty()) {
+        std::fputs("\n", stdout);
+        std::fputs(Usage, stdout);
+    }
     return CloseStandardOutput() ? 0 : 1;
 }
 
