@@ -38,6 +38,31 @@ enum : ULONG {
 
 inline constexpr ULONG GID_PICTURE = MAKE_ID('p', 'i', 'c', 't');
 
+// dth_Flags of a descriptor.
+enum : UWORD {
+    DTF_TYPE_MASK = 0x000F,
+    DTF_BINARY = 0,
+    DTF_ASCII = 1,
+    DTF_IFF = 2,
+    DTF_MISC = 3,
+    DTF_CASE = 0x0010,
+};
+
+// What a descriptor tells the datatypes library about a kind of data. A
+// negative mask word matches any byte.
+struct DataTypeHeader {
+    CONST_STRPTR dth_Name;
+    CONST_STRPTR dth_BaseName;
+    CONST_STRPTR dth_Pattern;
+    const WORD *dth_Mask;
+    ULONG dth_GroupID;
+    ULONG dth_ID;
+    WORD dth_MaskLen;
+    WORD dth_Pad;
+    UWORD dth_Flags;
+    UWORD dth_Priority;
+};
+
 enum : ULONG {
     PMODE_V42 = 0,
     PMODE_V43 = 1,

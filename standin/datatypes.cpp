@@ -1,9 +1,12 @@
 // datatypes.library: attributes, and making objects of the class that a
 // file's first bytes call for.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "standin/descriptors.h"
 #include "standin/platform.h"
 #include "standin/internal.h"
 #include "standin/libraries.h"
@@ -12,32 +15,24 @@
 namespace standin {
 namespace {
 
-// A descriptor: the first bytes a file of the kind begins with, compared
-// without regard to case, as descriptors without DTF_CASE are.
-struct Descriptor {
-    const char *mask;
-    const char *baseName;
-    ULONG groupID;
-};
+// What the descriptor directory held at boot, in the order they are tried.
+std::vector<Descriptor> descriptors;
 
-const Descriptor Descriptors[] = {
-    {"icns", "emblem", GID_PICTURE},
-    {"\x89PNG\r\n\x1a\n", "png", GID_PICTURE},
-};
-
-const Descriptor *Recognise(const UBYTE *bytes, LONG length)
+const Descriptor *Recognise(const UBYTE *bytes, LONG length, CONST_STRPTR name)
 {
-    for (const Descriptor &descriptor : Descriptors) {
-        const LONG maskLength = LONG(std::strlen(descriptor.mask));
-        if (length < maskLength)
-            continue;
-        bool match = true;
-        for (LONG i = 0; i < maskLength; i++)
-            match = match && std::tolower(bytes[i]) == std::tolower(UBYTE(descriptor.mask[i]));
-        if (match)
+    for (const Descriptor &descriptor : descriptors)
+        if (Matches(descriptor, bytes, length, name ? FilePart(name) : nullptr))
             return &descriptor;
-    }
     return nullptr;
+}
+
+// The datatypes library reads at least 64 bytes, more for a longer mask.
+size_t BytesToExamine()
+{
+    size_t longest = 64;
+    for (const Descriptor &descriptor : descriptors)
+        longest = std::max(longest, descriptor.mask.size());
+    return longest;
 }
 
 Class *ClassOfLibrary(Library *library)
@@ -110,9 +105,9 @@ BPTR OpenSource(CONST_STRPTR name, ULONG sourceType, TagItem *attrs, const Descr
             return BNULL;
         }
     }
-    UBYTE start[64];
-    const LONG got = Read(handle, start, sizeof start);
-    *descriptor = got > 0 ? Recognise(start, got) : nullptr;
+    std::vector<UBYTE> start(BytesToExamine());
+    const LONG got = Read(handle, start.data(), LONG(start.size()));
+    *descriptor = got > 0 ? Recognise(start.data(), got, sourceType == DTST_MEMORY ? nullptr : name) : nullptr;
     if (!*descriptor || !ChangeFilePosition(handle, 0, OFFSET_BEGINNING)) {
         Close(handle);
         SetIoErrOfTask(DTERROR_UNKNOWN_DATATYPE);
@@ -128,6 +123,11 @@ BPTR OpenSource(CONST_STRPTR name, ULONG sourceType, TagItem *attrs, const Descr
 }
 
 }  // namespace
+
+void LoadDescriptors(const std::string &directory)
+{
+    descriptors = ReadDescriptors(directory);
+}
 
 Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs)
 {

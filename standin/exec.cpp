@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <strings.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -46,11 +48,35 @@ LibraryEntry *FindInList(CONST_STRPTR name)
     return nullptr;
 }
 
+// The platform's file names ignore case: "datatypes/x.datatype" is found in
+// "Classes/DataTypes/" as it is in "libs/datatypes/".
+std::string FindIgnoringCase(const std::string &directory, const std::string &relative)
+{
+    std::string path = directory;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        const std::string component = relative.substr(start, slash - start);
+        std::string found = path + "/" + component;
+        std::error_code error;
+        if (!std::filesystem::exists(found, error)) {
+            for (const auto &entry : std::filesystem::directory_iterator(path, error)) {
+                const std::string candidate = entry.path().filename().string();
+                if (strcasecmp(candidate.c_str(), component.c_str()) == 0)
+                    found = entry.path().string();
+            }
+        }
+        path = found;
+        start = slash + 1;
+    }
+    return path;
+}
+
 LibraryEntry *LoadFromDisk(CONST_STRPTR name)
 {
     if (libsDirectory.empty() || std::strstr(name, ".."))
         return nullptr;
-    const std::string path = libsDirectory + "/" + name;
+    const std::string path = FindIgnoringCase(libsDirectory, name);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;

@@ -26,6 +26,9 @@ Interface *MakeUtilityInterface(Library *base);
 Interface *MakeDataTypesInterface(Library *base);
 Interface *MakeGraphicsInterface(Library *base);
 
+// datatypes.library reads the descriptor directory when the platform boots.
+void LoadDescriptors(const std::string &directory);
+
 // A library of the stand-in itself, in the list from boot to shut-down.
 void AddResidentLibrary(Library *base, Interface *mainInterface);
 // Expunges what was loaded and frees the rest; false when a library

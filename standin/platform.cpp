@@ -16,6 +16,9 @@
 #ifndef EMBLEM_LIBS_DIR
 #define EMBLEM_LIBS_DIR ""
 #endif
+#ifndef EMBLEM_DESCRIPTORS_DIR
+#define EMBLEM_DESCRIPTORS_DIR ""
+#endif
 
 namespace standin {
 namespace {
@@ -100,6 +103,7 @@ void Boot(const BootOptions &options)
 {
     SetMemorySize(options.memorySize);
     SetLibsDirectory(options.libsDirectory.empty() ? EMBLEM_LIBS_DIR : options.libsDirectory);
+    LoadDescriptors(options.descriptorsDirectory.empty() ? EMBLEM_DESCRIPTORS_DIR : options.descriptorsDirectory);
     ClearFaults();
     ClearJournal();
     BootClasses();

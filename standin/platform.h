@@ -21,6 +21,8 @@ struct BootOptions {
     uint64_t memorySize = uint64_t(1) << 30;
     // Where library files are loaded from; empty: the build tree's.
     std::string libsDirectory;
+    // Where the datatype descriptors are; empty: the build tree's.
+    std::string descriptorsDirectory;
 };
 
 void Boot(const BootOptions &options = BootOptions());

@@ -48,8 +48,8 @@ TEST_F(EmblemClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
         Bytes file;
         LONG code;
     } cases[] = {
-        // Recognised by its first bytes (descriptors ignore case), refused by the class.
-        {"upper.icns", Writer().Element("ics#", MonoPayload).Build(), ERROR_OBJECT_WRONG_TYPE},
+        // The descriptor's mask is compared with its case: no datatype for this.
+        {"upper.icns", Writer().Element("ics#", MonoPayload).Build(), DTERROR_UNKNOWN_DATATYPE},
         {"cut.icns", Writer().Element("ics#", Bytes(63, 0)).Build(), DTERROR_INVALID_DATA},
         {"none.icns", Writer().Element("s8mk", Bytes(256, 0)).Build(), DTERROR_NOT_AVAILABLE},
         // Not an icon file at all: the platform finds no datatype for it.
@@ -71,11 +71,7 @@ TEST_F(EmblemClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
 
 TEST_F(EmblemClassTest, EachThreadSeesItsOwnCode)
 {
-    const std::string wrong = Write("wrong.icns", [] {
-        Bytes b = Writer().Element("ics#", MonoPayload).Build();
-        std::memcpy(b.data(), "ICNS", 4);
-        return b;
-    }());
+    const std::string none = Write("none.icns", Writer().Element("s8mk", Bytes(256, 0)).Build());
     const std::string invalid = Write("invalid.icns", Writer().Header("ics#", 4).Build());
     auto loop = [this](const std::string &path, LONG expected, int *mismatches) {
         for (int i = 0; i < 200; i++) {
@@ -85,7 +81,7 @@ TEST_F(EmblemClassTest, EachThreadSeesItsOwnCode)
         }
     };
     int first = 0, second = 0;
-    std::thread a(loop, wrong, LONG(ERROR_OBJECT_WRONG_TYPE), &first);
+    std::thread a(loop, none, LONG(DTERROR_NOT_AVAILABLE), &first);
     std::thread b(loop, invalid, LONG(DTERROR_INVALID_DATA), &second);
     a.join();
     b.join();

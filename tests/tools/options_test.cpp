@@ -178,6 +178,14 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
     const std::string version = testing_support::ShellCommand(prefix + "/bin/emblem") + " --version > " + dir.Path("version") + " 2>&1";
     ASSERT_EQ(std::system(version.c_str()), 0) << ReadFile(dir.Path("version"));
     EXPECT_EQ(ReadFile(dir.Path("version")), "emblem 52.3\nemblem.datatype 52.3 (26.7.2008)\n");
+    // The platform's layout: classes in Classes/DataTypes/, descriptors in
+    // DataTypes/, which the installed command's datatypes library reads.
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/Classes/DataTypes/emblem.datatype"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/DataTypes/icns"));
+    const std::string piped = testing_support::ShellCommand(prefix + "/bin/emblem") + " info --json - < " +
+                              dir.Path("many.icns") + " > " + dir.Path("piped") + " 2>&1";
+    ASSERT_EQ(std::system(piped.c_str()), 0) << ReadFile(dir.Path("piped"));
+    EXPECT_NE(ReadFile(dir.Path("piped")).find("\"pictures\": 6"), std::string::npos);
 }
 
 }  // namespace

@@ -18,18 +18,25 @@ namespace {
 const char LibraryName[] = "datatypes/emblem.datatype";
 const ULONG NoCount = 0xFFFFFFFF;
 
-// Next to the command in the build tree, or under its install prefix.
-std::string FindLibsDirectory()
+struct Place {
+    std::string libs, descriptors;
+};
+
+// Next to the command in the build tree (libs/datatypes/, DataTypes/), or
+// under its install prefix in the platform's layout (Classes/DataTypes/,
+// DataTypes/).
+Place FindPlace()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        return "";
-    const std::filesystem::path here = self.parent_path();
-    for (const std::filesystem::path &candidate : {here / "libs", here.parent_path() / "lib" / "emblem"})
-        if (std::filesystem::exists(candidate / LibraryName, error))
-            return candidate.string();
-    return "";
+        return {};
+    const std::filesystem::path here = self.parent_path(), installed = here.parent_path() / "lib" / "emblem";
+    if (std::filesystem::exists(here / "libs" / LibraryName, error))
+        return {(here / "libs").string(), (here / "DataTypes").string()};
+    if (std::filesystem::exists(installed / "Classes" / "DataTypes" / "emblem.datatype", error))
+        return {(installed / "Classes").string(), (installed / "DataTypes").string()};
+    return {};
 }
 
 }  // namespace
@@ -109,7 +116,9 @@ std::vector<uint8_t> LoadedPicture::ReadRgba() const
 Session::Session()
 {
     standin::BootOptions options;
-    options.libsDirectory = FindLibsDirectory();
+    const Place place = FindPlace();
+    options.libsDirectory = place.libs;
+    options.descriptorsDirectory = place.descriptors;
     if (options.libsDirectory.empty()) {
         startError_ = "cannot find emblem.datatype next to the command or under its install prefix";
         return;
