@@ -2,6 +2,8 @@
 // file's first bytes call for.
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,12 +17,24 @@
 namespace standin {
 namespace {
 
-// What the descriptor directory held at boot, in the order they are tried.
-std::vector<Descriptor> descriptors;
+// What the descriptor directory holds, in the order they are tried: read
+// when data is first to be recognised, which a program that names its
+// class never asks for.
+std::mutex descriptorLock;
+std::string descriptorDirectory;
+std::optional<std::vector<Descriptor>> descriptorList;
+
+const std::vector<Descriptor> &Descriptors()
+{
+    std::lock_guard<std::mutex> guard(descriptorLock);
+    if (!descriptorList)
+        descriptorList = ReadDescriptors(descriptorDirectory);
+    return *descriptorList;
+}
 
 const Descriptor *Recognise(const UBYTE *bytes, LONG length, CONST_STRPTR name)
 {
-    for (const Descriptor &descriptor : descriptors)
+    for (const Descriptor &descriptor : Descriptors())
         if (Matches(descriptor, bytes, length, name ? FilePart(name) : nullptr))
             return &descriptor;
     return nullptr;
@@ -30,7 +44,7 @@ const Descriptor *Recognise(const UBYTE *bytes, LONG length, CONST_STRPTR name)
 size_t BytesToExamine()
 {
     size_t longest = 64;
-    for (const Descriptor &descriptor : descriptors)
+    for (const Descriptor &descriptor : Descriptors())
         longest = std::max(longest, descriptor.mask.size());
     return longest;
 }
@@ -126,7 +140,9 @@ BPTR OpenSource(CONST_STRPTR name, ULONG sourceType, TagItem *attrs, const Descr
 
 void LoadDescriptors(const std::string &directory)
 {
-    descriptors = ReadDescriptors(directory);
+    std::lock_guard<std::mutex> guard(descriptorLock);
+    descriptorDirectory = directory;
+    descriptorList.reset();
 }
 
 Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs)

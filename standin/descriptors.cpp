@@ -4,8 +4,7 @@
 #include <cstring>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace standin {
 namespace {
@@ -137,8 +136,13 @@ std::vector<UBYTE> DescriptorFile(const DataTypeHeader &header)
 
 bool ReadDescriptor(const std::string &path, Descriptor *descriptor)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<UBYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<UBYTE> file;
+    if (FILE *in = std::fopen(path.c_str(), "rb")) {
+        UBYTE buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            file.insert(file.end(), buffer, buffer + got);
+        std::fclose(in);
+    }
     if (file.size() < 12 || Get32(file, 0) != MAKE_ID('F', 'O', 'R', 'M') || Get32(file, 8) != MAKE_ID('D', 'T', 'Y', 'P'))
         return false;
     const size_t end = std::min<size_t>(file.size(), size_t(Get32(file, 4)) + 8);

@@ -26,7 +26,8 @@ Interface *MakeUtilityInterface(Library *base);
 Interface *MakeDataTypesInterface(Library *base);
 Interface *MakeGraphicsInterface(Library *base);
 
-// datatypes.library reads the descriptor directory when the platform boots.
+// datatypes.library's descriptor directory, given when the platform boots;
+// read when data is first to be recognised.
 void LoadDescriptors(const std::string &directory);
 
 // A library of the stand-in itself, in the list from boot to shut-down.

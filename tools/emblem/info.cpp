@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
@@ -145,25 +144,25 @@ std::string ErrorJson(const std::optional<Error> &error)
 
 void PrintJson(const FileReport &report)
 {
-    std::ostringstream line;
-    line << "{\"file\": " << Quoted(report.path) << ", \"pictures\": "
-         << (report.pictures ? std::to_string(*report.pictures) : "null") << ", \"error\": " << ErrorJson(report.error)
-         << ", \"items\": [";
+    std::string line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
+                       (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
+                       ", \"error\": " + ErrorJson(report.error) + ", \"items\": [";
     for (size_t i = 0; i < report.items.size(); i++) {
         const Item &item = report.items[i];
-        line << (i ? ", " : "") << "{\"picture\": " << item.picture << ", \"error\": " << ErrorJson(item.error);
+        line += i ? ", " : "";
+        line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error);
         if (item.error) {
-            line << ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
+            line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
                     "\"colors\": null, \"name\": null}";
             continue;
         }
-        line << ", \"type\": " << Quoted(item.info.type) << ", \"format\": " << Quoted(item.info.format)
-             << ", \"width\": " << item.info.width << ", \"height\": " << item.info.height << ", \"depth\": " << item.info.depth
-             << ", \"masking\": " << item.info.masking << ", \"colors\": " << item.info.colors
-             << ", \"name\": " << Quoted(item.info.name) << "}";
+        line += ", \"type\": " + Quoted(item.info.type) + ", \"format\": " + Quoted(item.info.format);
+        line += ", \"width\": " + std::to_string(item.info.width) + ", \"height\": " + std::to_string(item.info.height);
+        line += ", \"depth\": " + std::to_string(item.info.depth) + ", \"masking\": " + std::to_string(item.info.masking);
+        line += ", \"colors\": " + std::to_string(item.info.colors) + ", \"name\": " + Quoted(item.info.name) + "}";
     }
-    line << "]}\n";
-    std::fputs(line.str().c_str(), stdout);
+    line += "]}\n";
+    std::fputs(line.c_str(), stdout);
 }
 
 const char *MaskingName(ULONG masking)
