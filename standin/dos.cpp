@@ -24,10 +24,6 @@ struct alignas(16) FileHandle {
     int64_t position;
 };
 
-int64_t PositionOf(FileHandle *handle)
-{
-    return handle->position;
-}
 
 thread_local LONG secondaryError = 0;
 
@@ -126,7 +122,7 @@ LONG Read(BPTR file, APTR buffer, LONG length)
 {
     FileHandle *handle = HandleOf(file);
     LONG code;
-    if (ShouldFailRead(PositionOf(handle), length, &code)) {
+    if (ShouldFailRead(handle->position, length, &code)) {
         SetIoErrOfTask(code);
         return -1;
     }
@@ -159,7 +155,7 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
 {
     FileHandle *handle = HandleOf(file);
     int whence = mode == OFFSET_BEGINNING ? SEEK_SET : mode == OFFSET_CURRENT ? SEEK_CUR : SEEK_END;
-    const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? PositionOf(handle) : GetFileSize(file);
+    const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? handle->position : GetFileSize(file);
     LONG code;
     if (ShouldFailSeek(from + position, &code)) {
         SetIoErrOfTask(code);
@@ -185,13 +181,7 @@ LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
 
 QUAD GetFilePosition(BPTR file)
 {
-    FileHandle *handle = HandleOf(file);
-    const int64_t position = PositionOf(handle);
-    if (position < 0) {
-        SetIoErrOfTask(ERROR_SEEK_ERROR);
-        return -1;
-    }
-    return QUAD(position);
+    return HandleOf(file)->position;
 }
 
 QUAD GetFileSize(BPTR file)

@@ -22,8 +22,8 @@ std::string Stem(const std::string &path)
     return path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
 }
 
-// Two inputs that would write the same names, or standard input twice:
-// what is wrong, before anything is written.
+// Two inputs that would write the same names: what is wrong, before
+// anything is written.
 std::string Collision(const ConvertOptions &options)
 {
     if (options.out && !options.all)
@@ -33,8 +33,6 @@ std::string Collision(const ConvertOptions &options)
         auto [at, added] = byStem.emplace(Stem(file), file);
         if (added)
             continue;
-        if (file == "-" && at->second == "-")
-            return "standard input can be read only once";
         return at->second + " and " + file + " would both write " + Stem(file) + "-N.png; convert them apart";
     }
     return "";

@@ -211,9 +211,6 @@ int RunInfo(const std::vector<std::string> &args)
         return UsageError(wrong);
     if (options.help)
         return PrintHelp("info");
-    for (size_t i = 0; i < options.files.size(); i++)
-        if (options.files[i] == "-" && std::count(options.files.begin(), options.files.begin() + long(i), "-"))
-            return UsageError("standard input can be read only once");
 
     Session session;
     if (!session.ok()) {

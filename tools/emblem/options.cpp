@@ -1,5 +1,6 @@
 #include "tools/emblem/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +57,8 @@ std::string ParseOptions(const std::vector<std::string> &args, const std::vector
         if (!wrong.empty())
             return shown + " " + wrong;
     }
+    if (std::count(files->begin(), files->end(), "-") > 1)
+        return "standard input can be read only once";
     return "";
 }
 

@@ -154,29 +154,46 @@ std::string Session::LibraryVersion() const
 std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error)
 {
     ULONG stored = NoCount;
-    TagItem tags[] = {
-        {DTA_Name, TagValue(path.c_str())},
-        {DTA_SourceType, DTST_FILE},
+    TagItem selection[] = {
         {PDTA_WhichPicture, index},
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
         {TAG_DONE, 0},
     };
     const bool fromStandardInput = path == "-";
-    Object *o = fromStandardInput ? LoadFromStandardInput(tags, error) : program_->IIntuition->NewObjectA(cl_, nullptr, tags);
-    if (!o && !fromStandardInput) {
-        const LONG code = program_->IDOS->IoErr();
-        *error = Error{code, Message(code, path)};
+    Object *o = nullptr;
+    if (fromStandardInput) {
+        if (!StandardInputIsIcns(error))
+            return nullptr;
+        TagItem memory[] = {
+            {DTA_SourceType, DTST_MEMORY},
+            {DTA_SourceAddress, TagValue(standardInput->data())},
+            {DTA_SourceSize, standardInput->size()},
+            {DTA_GroupID, GID_PICTURE},
+            {TAG_MORE, TagValue(selection)},
+        };
+        o = program_->IDataTypes->NewDTObjectA(nullptr, memory);
+    } else {
+        TagItem file[] = {
+            {DTA_Name, TagValue(path.c_str())},
+            {DTA_SourceType, DTST_FILE},
+            {TAG_MORE, TagValue(selection)},
+        };
+        o = program_->IIntuition->NewObjectA(cl_, nullptr, file);
     }
     if (count)
         *count = stored == NoCount ? std::nullopt : std::optional<ULONG>(stored);
-    if (!o)
+    if (!o) {
+        const LONG code = program_->IDOS->IoErr();
+        *error = Error{code, Message(code, path)};
         return nullptr;
+    }
     return std::make_unique<LoadedPicture>(*program_, o, fromStandardInput);
 }
 
-// Standard input, a pipe as well as a file, reaches the class as a file in
-// memory, as any program hands the datatypes library data it already has.
-Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
+// Standard input, a pipe as well as a file, is read once and reaches the
+// class as a file in memory, as any program hands the datatypes library
+// data it already has.
+bool Session::StandardInputIsIcns(Error *error)
 {
     std::lock_guard<std::mutex> guard(standardInputLock);
     if (!standardInput) {
@@ -196,7 +213,7 @@ Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
     }
     if (!standardInputError.empty()) {
         *error = Error{0, standardInputError};
-        return nullptr;
+        return false;
     }
     // The command reads icns files only; other data would find its own
     // datatype.
@@ -204,21 +221,9 @@ Object *Session::LoadFromStandardInput(TagItem *tags, Error *error)
     if (standardInput->size() < sizeof Magic || !std::equal(Magic, Magic + sizeof Magic, standardInput->begin())) {
         const LONG code = standardInput->size() < sizeof Magic ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
         *error = Error{code, Message(code, "-")};
-        return nullptr;
+        return false;
     }
-    TagItem memory[] = {
-        {DTA_SourceType, DTST_MEMORY},
-        {DTA_SourceAddress, TagValue(standardInput->data())},
-        {DTA_SourceSize, standardInput->size()},
-        {DTA_GroupID, GID_PICTURE},
-        {TAG_MORE, TagValue(tags + 2)},  // the picture and count tags, after name and source type
-    };
-    Object *o = program_->IDataTypes->NewDTObjectA(nullptr, memory);
-    if (!o) {
-        const LONG code = program_->IDOS->IoErr();
-        *error = Error{code, Message(code, "-")};
-    }
-    return o;
+    return true;
 }
 
 void Session::ShareCodecWith(size_t commandThreads)

@@ -69,7 +69,9 @@ public:
     void ShareCodecWith(size_t commandThreads);
 
 private:
-    Object *LoadFromStandardInput(TagItem *tags, Error *error);
+    // Reads standard input the first time; false, with the error, when it
+    // cannot be read or holds no icns file.
+    bool StandardInputIsIcns(Error *error);
 
     std::mutex standardInputLock;
     std::optional<std::vector<uint8_t>> standardInput;
