@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # emblem against icns2png on the same files, whole processes timed side by
-# side with hyperfine: one run per case, the ratio of the medians (below 1:
-# emblem is faster). Installs what it needs for benchmarking only.
-# Usage: bench/peers.sh [RUNS]
+# side with hyperfine: RUNS runs of each command per case, the ratio of the
+# medians (below 1: emblem is faster). Installs what it needs for
+# benchmarking only. Usage: bench/peers.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-30}
@@ -27,14 +27,22 @@ cores=$(nproc)
 cd "$work"
 mkdir -p out
 
-# ratio NAME COMMAND_A COMMAND_B: the median of A over the median of B.
+# ratio NAME COMMAND_A COMMAND_B: the median of A's times over the median of
+# B's. hyperfine runs all of A before B, and these machines drift within a
+# case, so the runs are taken in five alternating rounds.
 ratio() {
-  local name=$1 a=$2 b=$3
-  hyperfine -N -w 3 -r "$runs" --export-json "$work/case.json" "$a" "$b" >/dev/null 2>&1
-  /usr/bin/python3 - "$name" "$work/case.json" <<'PYTHON'
-import json, sys
-name, path = sys.argv[1:]
-a, b = (r["median"] * 1000 for r in json.load(open(path))["results"])
+  local name=$1 a=$2 b=$3 round
+  for round in 1 2 3 4 5; do
+    hyperfine -N -w 2 -r $(( (runs + 4) / 5 )) --export-json "$work/case-$round.json" "$a" "$b" >/dev/null 2>&1
+  done
+  /usr/bin/python3 - "$name" "$work"/case-?.json <<'PYTHON'
+import json, statistics, sys
+name, paths = sys.argv[1], sys.argv[2:]
+times = [[], []]
+for path in paths:
+    for i, result in enumerate(json.load(open(path))["results"]):
+        times[i] += result["times"]
+a, b = (statistics.median(t) * 1000 for t in times)
 print(f"| {name} | {a:.2f} ms | {b:.2f} ms | {a / b:.2f} |")
 PYTHON
 }
