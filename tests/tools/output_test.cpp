@@ -41,7 +41,7 @@ protected:
 
 TEST_F(OutputTest, OnlyARegularFileIsReplaced)
 {
-    // A regular file and a new name: written whole through a rename.
+    // A regular file: replaced whole through a rename.
     dir.Write("old.png", Bytes{'o', 'l', 'd'});
     ASSERT_EQ(Emblem({"convert", "-o", "old.png", "icon.icns"}).status, 0);
     EXPECT_TRUE(IsPng(ReadFile(dir.Path("old.png"))));
@@ -114,40 +114,67 @@ TEST_F(OutputTest, AllMakesItsDirectoryOnlyToWriteIntoIt)
     EXPECT_TRUE(std::filesystem::exists(dir.Path("made/deep/icon-0.png")));
 }
 
-// Interrupted while a temporary file exists: it goes, and the command dies
-// of the signal. The command is stopped until one is seen, so that the
-// signal surely meets one.
-TEST_F(OutputTest, AnInterruptedRunLeavesNoTemporaryFiles)
+// Interrupted while it writes, the command dies of the signal and leaves
+// only whole files: a replacement's temporary file goes, and a new name's
+// file has no name until it is whole, so even SIGKILL, which cuts a write
+// short, leaves nothing else. The command is stopped until a temporary file
+// (or a first new file) is seen, so that the signal surely meets the writing.
+TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
 {
+    // Noise, so that each PNG is megabytes and its write takes a while.
     Bytes argb(1024 * 1024 * 4);
-    for (size_t i = 0; i < argb.size(); i++)
-        argb[i] = uint8_t(i * 2654435761u >> 13);
+    uint32_t noise = 2463534242u;
+    for (uint8_t &byte : argb) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        byte = uint8_t(noise);
+    }
     const Bytes big = Writer().Element("ic10", icns::EncodePngFromArgb(1024, 1024, argb)).Build();
     std::vector<std::string> args = {"convert", "--all", "-j", "2", "-o", "out"};
     for (int i = 0; i < 60; i++) {
         args.push_back("big" + std::to_string(i) + ".icns");
         dir.Write(args.back(), big);
     }
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        std::filesystem::remove_all(dir.Path("out"));
-        bool seen = false;
-        testing_support::RunOptions run;
-        run.whileRunning = [&](pid_t pid) {
-            for (int look = 0; look < 20000 && !seen; look++) {
-                kill(pid, SIGSTOP);
-                seen = std::filesystem::exists(dir.Path("out")) && !Debris("out").empty();
-                if (seen)
-                    kill(pid, signal);
-                kill(pid, SIGCONT);
-                if (!seen)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (const bool replacing : {true, false}) {
+        for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+            if (replacing && signal == SIGKILL)
+                continue;  // no handler runs to remove the temporary file
+            SCOPED_TRACE(testing::Message() << (replacing ? "replacing, " : "new names, ") << signal);
+            std::filesystem::remove_all(dir.Path("out"));
+            std::filesystem::create_directory(dir.Path("out"));
+            for (int i = 0; replacing && i < 60; i++)
+                dir.Write("out/big" + std::to_string(i) + "-0.png", Bytes{'o', 'l', 'd'});
+            auto started = [&] {
+                return replacing ? !Debris("out").empty() : !std::filesystem::is_empty(dir.Path("out"));
+            };
+            bool seen = false;
+            testing_support::RunOptions run;
+            run.whileRunning = [&](pid_t pid) {
+                for (int look = 0; look < 20000 && !seen; look++) {
+                    kill(pid, SIGSTOP);
+                    seen = started();
+                    if (seen)
+                        kill(pid, signal);
+                    kill(pid, SIGCONT);
+                    if (!seen)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            };
+            Outcome interrupted = Emblem(args, run);
+            ASSERT_TRUE(seen) << "the command was never seen writing";
+            EXPECT_EQ(interrupted.signal, signal) << interrupted.err;
+            EXPECT_EQ(Debris("out"), std::vector<std::string>());
+            size_t whole = 0;
+            for (const auto &entry : std::filesystem::directory_iterator(dir.Path("out"))) {
+                const std::string bytes = ReadFile(entry.path().string());
+                if (bytes == "old")
+                    continue;
+                EXPECT_EQ(testing_support::ReadPng(entry.path().string()).rgba.size(), argb.size()) << entry.path();
+                whole++;
             }
-        };
-        Outcome interrupted = Emblem(args, run);
-        ASSERT_TRUE(seen) << "no temporary file was ever seen";
-        EXPECT_EQ(interrupted.signal, signal) << interrupted.err;
-        EXPECT_EQ(Debris("out"), std::vector<std::string>());
+            EXPECT_LT(whole, 60u) << "the signal came after the last picture";
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <spng.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -61,6 +62,11 @@ void OnSignal(int signal)
     ::raise(signal);
 }
 
+std::filesystem::path DirectoryOf(const std::filesystem::path &path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // A new file of a name no one else has: .NAME.XXXXXX beside the target.
 int CreateTemporary(const std::filesystem::path &target, std::string *name, Temporary **slot)
 {
@@ -79,7 +85,7 @@ int CreateTemporary(const std::filesystem::path &target, std::string *name, Temp
         return z ^ (z >> 31);
     };
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path directory = DirectoryOf(target);
     for (int attempt = 0; attempt < 100; attempt++) {
         std::string hidden = ".";
         hidden += target.filename().string();
@@ -124,9 +130,7 @@ std::string ErrorText(int error)
 // So that the rename itself survives a power cut.
 void SyncDirectory(const std::string &path)
 {
-    const std::filesystem::path target(path);
-    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -159,6 +163,34 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
     if (written && sync)
         SyncDirectory(path);
     return written ? "" : ErrorText(error);
+}
+
+// A name that does not exist yet gets its file written unnamed and linked
+// in whole: one change to the directory where a create and a rename are
+// two, and a batch's threads take turns at each. No value where the file
+// system or /proc cannot do it; the file is then made as a replacement.
+std::optional<std::string> LinkNewFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
+{
+    const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> result;
+    if (!WriteAll(fd, bytes) || (sync && ::fsync(fd) != 0)) {
+        result = ErrorText(errno);
+    } else {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            result = "";
+    }
+    if (::close(fd) != 0 && result && result->empty()) {
+        // Named already, and perhaps not whole.
+        result = ErrorText(errno);
+        ::unlink(path.c_str());
+    }
+    if (result && result->empty() && sync)
+        SyncDirectory(path);
+    return result;
 }
 
 std::string WriteInto(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -244,8 +276,13 @@ std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &b
     if (!FollowLinks(&path))
         return ErrorText(errno);
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? ReplaceFile(path, bytes, sync) : ErrorText(errno);
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return ErrorText(errno);
+        if (std::optional<std::string> linked = LinkNewFile(path, bytes, sync))
+            return *linked;
+        return ReplaceFile(path, bytes, sync);
+    }
     if (S_ISREG(info.st_mode))
         return ReplaceFile(path, bytes, sync);
     if (S_ISDIR(info.st_mode))
