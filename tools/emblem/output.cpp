@@ -127,7 +127,7 @@ std::string ErrorText(int error)
     return std::strerror(error ? error : EIO);
 }
 
-// So that the rename itself survives a power cut.
+// So that a file's new name survives a power cut too.
 void SyncDirectory(const std::string &path)
 {
     const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
