@@ -4,6 +4,8 @@
 #include "host/types.h"
 #include "library/emblem_attributes.h"
 
+struct ElementWalk;
+
 struct ElementInfo {
     ULONG ei_Type;
     UWORD ei_IsImage;
@@ -17,6 +19,7 @@ struct ElementInfo {
     UBYTE *ei_Data;
     UWORD ei_Formats;  // the payload formats the type may hold, as FormatBit()s
     UWORD ei_IsNewer;  // numbered after every picture of the 22 classic types
+    ElementWalk *ei_Walk;  // during a load: the file's elements, for the mask searches
 };
 
 struct CatalogueEntry {

@@ -1,7 +1,8 @@
 #include "container/load.h"
 
 #include "container/big_endian.h"
-#include "container/scan.h"
+#include "container/directory.h"
+#include "container/io_failure.h"
 #include "decoders/decoders.h"
 #include "decoders/payload_format.h"
 #include "library/class_base.h"
@@ -30,69 +31,50 @@ const DecoderChoice *ChooseDecoder(UBYTE depth)
     return nullptr;
 }
 
-// The length field is untrusted: a payload that cannot be in the file is
-// refused before its buffer is allocated.
-ULONG CheckPayloadFits(DOSIFace *IDOS, BPTR fh, ULONG length)
+// The length field is untrusted: a payload that cannot be in the file, or
+// that is longer than its kind could ever need, is refused before its
+// buffer is allocated or a byte of it read.
+ULONG CheckPayloadLength(DOSIFace *IDOS, BPTR fh, const ElementInfo *info)
 {
     const QUAD size = IDOS->GetFileSize(fh);
     const QUAD position = size == -1 ? -1 : IDOS->GetFilePosition(fh);
     if (position == -1)
-        return ULONG(IDOS->IoErr());
-    if (position > size || QUAD(length) > size - position)
+        return IoFailure(IDOS);
+    if (position > size || QUAD(info->ei_DataLength) > size - position)
         return DTERROR_NOT_ENOUGH_DATA;
+    if (info->ei_DataLength > PayloadCeiling(info))
+        return DTERROR_INVALID_DATA;
     return 0;
 }
 
-}  // namespace
-
-ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count)
+ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const EmblemElement &element, ElementWalk *walk,
+                  LoadFacts *facts)
 {
     ClassBase *base = BaseOf(cl);
     DOSIFace *IDOS = base->IDOS;
     ExecIFace *IExec = base->IExec;
-    DataTypesIFace *IDataTypes = base->IDataTypes;
 
-    UBYTE fileHeader[sizeof(IconFileHeader)];
-    LONG got = IDOS->Read(fh, fileHeader, sizeof fileHeader);
-    if (got == -1)
-        return IDOS->IoErr();
-    if (got != sizeof fileHeader)
-        return DTERROR_NOT_ENOUGH_DATA;
-    if (ReadBigEndian32(fileHeader) != IconFileMagic)
-        return ERROR_OBJECT_WRONG_TYPE;
-
-    ElementHeader header;
     ElementInfo info;
-    ULONG result;
-    if (count) {
-        result = ScanElements(cl, fh, &header, &info, 0, 0, count);
-        if (result != 0)
-            return result;
-        if (pictureIndex >= *count)
-            return DTERROR_NOT_AVAILABLE;
-    }
-    result = ScanElements(cl, fh, &header, &info, 0, pictureIndex, nullptr);
-    if (result != 0)
-        return result;
-
+    ClassifyElement(element.ee_Type, &info);
+    info.ei_Walk = walk;
     bmhd->bmh_Width = info.ei_Width;
     bmhd->bmh_Height = info.ei_Height;
     bmhd->bmh_Depth = UBYTE(info.ei_Depth);
 
-    info.ei_DataLength = header.eh_Length - 8;
-    result = CheckPayloadFits(IDOS, fh, info.ei_DataLength);
+    info.ei_DataLength = element.ee_Length - 8;
+    ULONG result = CheckPayloadLength(IDOS, fh, &info);
     if (result != 0)
         return result;
     info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(info.ei_DataLength, MEMF_SHARED));
     if (!info.ei_Data) {
         result = ERROR_NO_FREE_STORE;
     } else {
-        got = IDOS->Read(fh, info.ei_Data, LONG(info.ei_DataLength));
+        const LONG got = IDOS->Read(fh, info.ei_Data, LONG(info.ei_DataLength));
         if (ULONG(got) != info.ei_DataLength) {
-            result = got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
+            result = got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
         } else if (const DecoderChoice *choice = ChooseDecoder(bmhd->bmh_Depth)) {
-            IDataTypes->SetDTAttrs(o, nullptr, nullptr, EMBLEMA_ElementType, header.eh_Type, EMBLEMA_PayloadFormat,
-                                   PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height), TAG_DONE);
+            facts->lf_ElementType = element.ee_Type;
+            facts->lf_PayloadFormat = PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height);
             bmhd->bmh_Depth = choice->dc_PictureDepth;
             if (choice->dc_Masking != mskNone)
                 bmhd->bmh_Masking = choice->dc_Masking;
@@ -105,7 +87,45 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pic
     return result;
 }
 
-ULONG LoadObject(Class *cl, Object *o, TagItem *attrs)
+}  // namespace
+
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
+                    const DirectoryExchange *directory, LoadFacts *facts)
+{
+    DOSIFace *IDOS = BaseOf(cl)->IDOS;
+
+    UBYTE fileHeader[sizeof(IconFileHeader)];
+    const LONG got = IDOS->Read(fh, fileHeader, sizeof fileHeader);
+    if (got == -1)
+        return IoFailure(IDOS);
+    if (got != sizeof fileHeader)
+        return DTERROR_NOT_ENOUGH_DATA;
+    if (ReadBigEndian32(fileHeader) != IconFileMagic)
+        return ERROR_OBJECT_WRONG_TYPE;
+
+    ElementWalk walk;
+    StartWalk(&walk, cl, fh, directory->de_Known);
+    ULONG result = 0;
+    if (count) {
+        result = CountPictures(&walk, count);
+        if (result == 0 && pictureIndex >= *count)
+            result = DTERROR_NOT_AVAILABLE;
+    }
+    EmblemElement element;
+    if (result == 0)
+        result = FindPicture(&walk, pictureIndex, &element);
+    if (result == 0)
+        result = ReadPicture(cl, o, fh, bmhd, element, &walk, facts);
+    if (directory->de_Made) {
+        const ULONG made = MakeDirectory(&walk, directory->de_Made);
+        if (result == 0)
+            result = made;
+    }
+    EndWalk(&walk);
+    return result;
+}
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
 {
     ClassBase *base = BaseOf(cl);
     UtilityIFace *IUtility = base->IUtility;
@@ -116,6 +136,10 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs)
         name = "Untitled";
     auto pictureIndex = ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs));
     auto count = reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs));
+    const DirectoryExchange directory = {
+        reinterpret_cast<const EmblemDirectory *>(IUtility->GetTagData(EMBLEMA_KnownDirectory, 0, attrs)),
+        reinterpret_cast<EmblemDirectory **>(IUtility->GetTagData(EMBLEMA_GetDirectory, 0, attrs)),
+    };
 
     BitMapHeader *bmhd = nullptr;
     BPTR fh = BNULL;
@@ -127,7 +151,7 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs)
     if (!bmhd || fh == BNULL)
         return ERROR_REQUIRED_ARG_MISSING;
 
-    ULONG result = ReadContainer(cl, o, fh, bmhd, pictureIndex, count);
+    ULONG result = ReadContainer(cl, o, fh, bmhd, pictureIndex, count, &directory, facts);
     if (result != 0)
         return result;
 

@@ -17,5 +17,19 @@ inline constexpr ULONG IconFileMagic = MAKE_ID('i', 'c', 'n', 's');
 // clears ei_Data.
 typedef ULONG (*ElementDecoder)(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
 
-ULONG LoadObject(Class *cl, Object *o, TagItem *attrs);
-ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count);
+// What a load learns beyond the bitmap header, for the class to answer
+// programs with.
+struct LoadFacts {
+    ULONG lf_ElementType;
+    ULONG lf_PayloadFormat;
+};
+
+// The file's directory: the one handed in, and where to store a new one.
+struct DirectoryExchange {
+    const EmblemDirectory *de_Known;
+    EmblemDirectory **de_Made;
+};
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts);
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
+                    const DirectoryExchange *directory, LoadFacts *facts);

@@ -42,6 +42,9 @@ ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG
     const UBYTE *in = payload;
     LONG remaining = payloadLength;
     *missing = 0;
+    // Nothing to fill, and no pointer to move through it.
+    if (pixelCount <= 0)
+        return 0;
 
     for (int channel = 4 - planes; channel <= 3; channel++) {
         UBYTE *out = pixels + channel;

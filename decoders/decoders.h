@@ -19,3 +19,7 @@ ULONG UnpackPlanes(const UBYTE *payload, LONG payloadLength, UBYTE *pixels, LONG
 // from a PNG payload through the platform's PNG datatype.
 ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels);
 ULONG DecodePng(Class *cl, ElementInfo *info, UBYTE *pixels);
+// What each of them refuses from the payload's header alone, before any
+// buffer, object or sample is made for it; 0 when it may go on.
+ULONG CheckJpeg2000Payload(const ElementInfo *info);
+ULONG CheckPngPayload(const ElementInfo *info);

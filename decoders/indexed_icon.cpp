@@ -1,7 +1,8 @@
 // 4- and 8-bit elements: one colour index per pixel (two per byte for 4-bit,
 // the left pixel in the high nibble), masked by the one-bit element of the
 // same size, whose second plane is the mask.
-#include "container/scan.h"
+#include "container/directory.h"
+#include "container/io_failure.h"
 #include "decoders/decoders.h"
 #include "decoders/object_attributes.h"
 #include "decoders/palettes.h"
@@ -26,23 +27,28 @@ static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     const ULONG partner = MaskTypeFor(info->ei_Type);
     if (!partner)
         return 0;
-    ElementHeader header;
-    if (ScanElements(cl, fh, &header, info, partner, 0, nullptr) != 0)
-        return 0;  // complete without a mask
+    EmblemElement element;
+    const ULONG found = FindMaskElement(info->ei_Walk, partner, &element);
+    // Complete without a mask when the file has no partner, or a damaged
+    // element hides it; a read or seek that failed fails the picture.
+    if (found == DTERROR_NOT_AVAILABLE || found == DTERROR_INVALID_DATA)
+        return 0;
+    if (found != 0)
+        return found;
 
     // The mask plane follows the picture plane inside the partner's own payload.
     const ULONG planeSize = width * height / 8;
-    if (header.eh_Length - 8 < 2 * planeSize)
+    if (element.ee_Length - 8 < 2 * planeSize)
         return DTERROR_INVALID_DATA;
     if (!IDOS->ChangeFilePosition(fh, planeSize, OFFSET_CURRENT))
-        return IDOS->IoErr();
+        return IoFailure(IDOS);
     PLANEPTR mask = IGraphics->AllocRaster(width, height);
     if (!mask)
         return ERROR_NO_FREE_STORE;
     LONG got = IDOS->Read(fh, mask, LONG(planeSize));
     if (ULONG(got) != planeSize) {
         IGraphics->FreeRaster(mask, width, height);
-        return got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
+        return got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
     }
     base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, PDTA_MaskPlane, mask, TAG_DONE);
     bmhd->bmh_Masking = mskHasMask;

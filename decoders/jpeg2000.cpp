@@ -1,21 +1,29 @@
 // JPEG 2000 elements (ic08, ic09): a JP2 file with red, green, blue and
 // alpha components, decoded by the optional codec library.
 #include "decoders/decoders.h"
+#include "decoders/jpeg2000_header.h"
 #include "library/class_base.h"
 
-static bool FitsElement(const opj_image_t *image, const ElementInfo *info)
+// Every component at the element's size, none subsampled.
+static bool ComponentsFit(const opj_image_t *image, const ElementInfo *info)
 {
-    return image->numcomps >= 1 && image->comps[0].w == info->ei_Width && image->comps[0].h == info->ei_Height;
+    if (image->numcomps == 0 || !image->comps)
+        return false;
+    for (ULONG k = 0; k < image->numcomps; k++) {
+        const opj_image_comp_t &comp = image->comps[k];
+        if (comp.w != info->ei_Width || comp.h != info->ei_Height || comp.dx != 1 || comp.dy != 1)
+            return false;
+    }
+    return true;
 }
 
-// Every component must hold the picture's samples at a precision the
-// conversion can shift.
+// Every component must hold its samples at a precision the conversion can
+// shift.
 static bool ComponentsUsable(const opj_image_t *image)
 {
-    const QUAD samples = QUAD(image->comps[0].w) * image->comps[0].h;
     for (ULONG k = 0; k < 4; k++) {
         const opj_image_comp_t &comp = image->comps[k];
-        if (!comp.data || QUAD(comp.w) * comp.h < samples || comp.prec == 0 || comp.prec > 32)
+        if (!comp.data || comp.prec == 0 || comp.prec > 32)
             return false;
     }
     return true;
@@ -45,10 +53,18 @@ static void ConvertToArgb(const opj_image_t *image, ULONG pixelCount, UBYTE *pix
     }
 }
 
-ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
+ULONG CheckJpeg2000Payload(const ElementInfo *info)
 {
     if (!IOpenJPEG)
         return DTERROR_UNKNOWN_COMPRESSION;
+    const bool fits = Jpeg2000HeaderFits(info->ei_Data, info->ei_DataLength, info->ei_Width, info->ei_Height);
+    return fits ? 0u : ULONG(DTERROR_INVALID_DATA);
+}
+
+ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
+{
+    if (ULONG refused = CheckJpeg2000Payload(info))
+        return refused;
 
     opj_dinfo_t *decompressor = IOpenJPEG->opj_create_decompress(CODEC_JP2);
     if (!decompressor)
@@ -64,10 +80,9 @@ ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
         return ERROR_NO_FREE_STORE;
     }
 
-    // Refuse a wrong size from the header alone: decoding the samples of a
-    // header that claims a huge image would take the memory first.
+    // The codec's own reading of the header, which must agree with ours.
     opj_image_t *header = IOpenJPEG->opj_read_header(decompressor, stream);
-    const bool sizeFits = header && FitsElement(header, info);
+    const bool sizeFits = header && ComponentsFit(header, info);
     if (header)
         IOpenJPEG->opj_image_destroy(header);
     opj_image_t *image = sizeFits ? IOpenJPEG->opj_decode(decompressor, stream) : nullptr;
@@ -77,7 +92,7 @@ ULONG DecodeJpeg2000(ElementInfo *info, UBYTE *pixels)
         return DTERROR_INVALID_DATA;
 
     ULONG result = DTERROR_INVALID_DATA;
-    if (image->numcomps == 4 && FitsElement(image, info) && ComponentsUsable(image)) {
+    if (image->numcomps == 4 && ComponentsFit(image, info) && ComponentsUsable(image)) {
         ConvertToArgb(image, ULONG(info->ei_Width) * info->ei_Height, pixels);
         result = 0;
     }

@@ -11,17 +11,18 @@ static const ULONG HeaderBytes = 24;
 
 // The size the PNG claims must be the element's before anything is made,
 // so that a small file claiming a huge picture costs nothing.
-static bool HeaderFits(const ElementInfo *info)
+ULONG CheckPngPayload(const ElementInfo *info)
 {
     const UBYTE *ihdr = info->ei_Data + sizeof PngSignature;
-    return info->ei_DataLength >= HeaderBytes && ReadBigEndian32(ihdr + 4) == MAKE_ID('I', 'H', 'D', 'R') &&
-           ReadBigEndian32(ihdr + 8) == info->ei_Width && ReadBigEndian32(ihdr + 12) == info->ei_Height;
+    const bool fits = info->ei_DataLength >= HeaderBytes && ReadBigEndian32(ihdr + 4) == MAKE_ID('I', 'H', 'D', 'R') &&
+                      ReadBigEndian32(ihdr + 8) == info->ei_Width && ReadBigEndian32(ihdr + 12) == info->ei_Height;
+    return fits ? 0u : ULONG(DTERROR_INVALID_DATA);
 }
 
 ULONG DecodePng(Class *cl, ElementInfo *info, UBYTE *pixels)
 {
-    if (!HeaderFits(info))
-        return DTERROR_INVALID_DATA;
+    if (ULONG refused = CheckPngPayload(info))
+        return refused;
 
     ClassBase *base = BaseOf(cl);
     DataTypesIFace *IDataTypes = base->IDataTypes;

@@ -2,14 +2,16 @@
 // same size, or, from 256 x 256 up, a JPEG 2000 image carrying its alpha;
 // in the newer types "ARGB" and four run-length planes, alpha first, or a
 // PNG or JPEG 2000 image.
-#include "container/scan.h"
+#include "container/directory.h"
+#include "container/io_failure.h"
 #include "decoders/decoders.h"
 #include "decoders/object_attributes.h"
 #include "decoders/payload_format.h"
 #include "library/class_base.h"
 
-// Lays the mask element's pixelCount bytes over the alpha bytes; no mask
-// element leaves them opaque, a mask shorter than the picture is refused.
+// Lays the mask element's pixelCount bytes over the alpha bytes; a file
+// without the mask element leaves them opaque, a mask shorter than the
+// picture is refused, and so is a search that failed on the way.
 static ULONG ApplyMask(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount)
 {
     ClassBase *base = BaseOf(cl);
@@ -21,14 +23,14 @@ static ULONG ApplyMask(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULO
         return ERROR_NO_FREE_STORE;
 
     const ULONG maskType = MaskTypeFor(info->ei_Type);
-    ElementHeader header;
-    ULONG result = maskType ? ScanElements(cl, fh, &header, info, maskType, 0, nullptr) : DTERROR_NOT_AVAILABLE;
-    if (result == 0 && header.eh_Length - 8 < pixelCount)
+    EmblemElement element;
+    ULONG result = maskType ? FindMaskElement(info->ei_Walk, maskType, &element) : DTERROR_NOT_AVAILABLE;
+    if (result == 0 && element.ee_Length - 8 < pixelCount)
         result = DTERROR_INVALID_DATA;
     if (result == 0) {
         LONG got = IDOS->Read(fh, mask, LONG(pixelCount));
         if (ULONG(got) != pixelCount) {
-            result = got == -1 ? ULONG(IDOS->IoErr()) : DTERROR_NOT_ENOUGH_DATA;
+            result = got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
         } else {
             for (ULONG i = 0; i < pixelCount; i++)
                 pixels[4 * i] = mask[i];
@@ -48,15 +50,26 @@ ULONG DecodeTrueColourIcon(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     const ULONG height = bmhd->bmh_Height;
     const ULONG pixelCount = width * height;
 
+    ULONG result = PreparePixelArray(cl, o, width, height);
+    if (result != 0)
+        return result;
+
+    // What the payload's own header claims is checked before anything is
+    // made for it.
+    const ULONG format = PayloadFormatOf(info, width, height);
+    if (format == EMBLEMPF_Png || format == EMBLEMPF_Jpeg2000) {
+        result = format == EMBLEMPF_Png ? CheckPngPayload(info) : CheckJpeg2000Payload(info);
+        if (result != 0)
+            return result;
+    }
+
     // Cleared, so that pixels a short channel stream never reaches are black.
     UBYTE *pixels = static_cast<UBYTE *>(IExec->AllocVec(pixelCount * 4, MEMF_SHARED | MEMF_CLEAR));
     if (!pixels)
         return ERROR_NO_FREE_STORE;
 
-    ULONG result = PreparePixelArray(cl, o, width, height);
-
     if (result == 0) {
-        switch (PayloadFormatOf(info, width, height)) {
+        switch (format) {
         case EMBLEMPF_RunLength:
             result = UnpackChannels(info->ei_Data, LONG(info->ei_DataLength), pixels, LONG(pixelCount));
             if (result == 0) {

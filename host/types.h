@@ -16,6 +16,7 @@ typedef int16_t BOOL;
 typedef uintptr_t IPTR;
 typedef intptr_t SIPTR;
 typedef int64_t QUAD;
+typedef uint64_t UQUAD;
 typedef void *APTR;
 typedef char *STRPTR;
 typedef const char *CONST_STRPTR;

@@ -3,10 +3,10 @@
 #include "container/load.h"
 #include "library/emblem_attributes.h"
 
-// What a program can ask of an object beyond the superclass's attributes.
+// What a program can ask of an object beyond the superclass's attributes:
+// the facts of its load, which only the load sets.
 struct EmblemObject {
-    ULONG eo_ElementType;
-    ULONG eo_PayloadFormat;
+    LoadFacts eo_Facts;
 };
 
 static CONST_STRPTR SuperClassLibraryName = "datatypes/picture.datatype";
@@ -42,23 +42,14 @@ BOOL ExitClass(ClassBase *base, Class *cl)
     return freed;
 }
 
-// The load sets the element's attributes through OM_SET as it sets the
-// superclass's.
-static void TakeAttributes(ClassBase *base, EmblemObject *data, TagItem *attrs)
-{
-    UtilityIFace *IUtility = base->IUtility;
-    data->eo_ElementType = ULONG(IUtility->GetTagData(EMBLEMA_ElementType, data->eo_ElementType, attrs));
-    data->eo_PayloadFormat = ULONG(IUtility->GetTagData(EMBLEMA_PayloadFormat, data->eo_PayloadFormat, attrs));
-}
-
 static bool GetAttribute(const EmblemObject *data, opGet *message)
 {
     switch (message->opg_AttrID) {
     case EMBLEMA_ElementType:
-        *message->opg_Storage = data->eo_ElementType;
+        *message->opg_Storage = data->eo_Facts.lf_ElementType;
         return true;
     case EMBLEMA_PayloadFormat:
-        *message->opg_Storage = data->eo_PayloadFormat;
+        *message->opg_Storage = data->eo_Facts.lf_PayloadFormat;
         return true;
     default:
         return false;
@@ -73,10 +64,6 @@ IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
     switch (msg->MethodID) {
     case OM_NEW:
         break;
-    case OM_SET:
-    case OM_UPDATE:
-        TakeAttributes(base, static_cast<EmblemObject *>(INST_DATA(cl, o)), reinterpret_cast<opSet *>(msg)->ops_AttrList);
-        return IIntuition->IDoSuperMethodA(cl, o, msg);
     case OM_GET:
         if (GetAttribute(static_cast<EmblemObject *>(INST_DATA(cl, o)), reinterpret_cast<opGet *>(msg)))
             return 1;
@@ -88,7 +75,8 @@ IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
     auto created = reinterpret_cast<Object *>(IIntuition->IDoSuperMethodA(cl, o, msg));
     if (!created)
         return 0;
-    ULONG code = LoadObject(cl, created, reinterpret_cast<opSet *>(msg)->ops_AttrList);
+    auto data = static_cast<EmblemObject *>(INST_DATA(cl, created));
+    ULONG code = LoadObject(cl, created, reinterpret_cast<opSet *>(msg)->ops_AttrList, &data->eo_Facts);
     if (code == 0)
         return reinterpret_cast<IPTR>(created);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "container/load.h"
 #include "standin/services.h"
@@ -25,6 +26,7 @@ protected:
         BitMapHeader header;
         std::string name;
         ULONG count;
+        LoadFacts facts;
     };
 
     // Loads through LoadObject on a real picture object over the file, then
@@ -37,7 +39,9 @@ protected:
         EXPECT_NE(o, nullptr);
         TagItem defaults[] = {{DTA_Name, TagValue(path.c_str())}, {TAG_DONE, 0}};
         Outcome outcome{};
-        outcome.code = LoadObject(&wired.cl, o, attrs ? attrs : defaults);
+        LoadFacts facts{};
+        outcome.code = LoadObject(&wired.cl, o, attrs ? attrs : defaults, &facts);
+        outcome.facts = facts;
         outcome.header = *wired.HeaderOf(o);
         CONST_STRPTR name = nullptr;
         program->IDataTypes->GetDTAttrs(o, DTA_ObjName, &name, TAG_DONE);
@@ -175,6 +179,7 @@ TEST_F(LoadTest, FailuresInTheOrderTheyAreChecked)
     ULONG count = 0;
     TagItem counted[] = {{PDTA_GetNumPictures, TagValue(&count)}, {TAG_DONE, 0}};
     TagItem secondPicture[] = {{PDTA_WhichPicture, 1}, {TAG_DONE, 0}};
+    TagItem countedSecond[] = {{PDTA_GetNumPictures, TagValue(&count)}, {PDTA_WhichPicture, 1}, {TAG_DONE, 0}};
 
     enum Site { Read, Seek, Allocation };
     struct {
@@ -190,6 +195,7 @@ TEST_F(LoadTest, FailuresInTheOrderTheyAreChecked)
         {"the payload buffer", Allocation, 0, counted, ERROR_NO_FREE_STORE},
         {"the payload read", Read, first + 8 + 10, counted, 9005},
         {"the second picture's payload", Read, second + 8, secondPicture, 9006},
+        {"the seek to the picture the count found", Seek, second + 8, countedSecond, 9007},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +211,136 @@ TEST_F(LoadTest, FailuresInTheOrderTheyAreChecked)
     standin::ClearFaults();
     standin::FailRead(1, 9001);  // the file header: the load's first read
     EXPECT_EQ(Load(file, counted).code, 9001u);
+
+    // A failed call that gives no code never passes as success.
+    standin::ClearFaults();
+    standin::FailRead(1, 0);
+    EXPECT_EQ(Load(file, counted).code, DTERROR_NOT_ENOUGH_DATA);
+    standin::ClearFaults();
+    standin::FailReadAt(first + 8 + 10, 0);
+    EXPECT_EQ(Load(file, counted).code, DTERROR_NOT_ENOUGH_DATA);
+    standin::ClearFaults();
+}
+
+// A payload longer than its kind could ever need is refused before a byte
+// of it is read or a buffer made for it, however much of it the file holds.
+TEST_F(LoadTest, PayloadsBeyondWhatTheirKindCanHold)
+{
+    struct {
+        const char *type;
+        uint32_t ceiling;  // the longest payload that still reaches its decoder
+    } cases[] = {
+        {"ICN#", 256}, {"icm#", 48}, {"icl4", 512}, {"ich8", 2304},
+        {"is32", 2 * 3 * 256 + 1024}, {"it32", 2 * 3 * 16384 + 1024},  // run-length channels
+        // ARGB planes or PNG: the larger of the two bounds
+        {"ic04", 4 * 256 + (1 << 20)}, {"ic10", 4 * 1024 * 1024 + (1 << 20)}, {"ic08", 4 * 65536 + (1 << 20)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        for (uint32_t length : {c.ceiling, c.ceiling + 1}) {
+            standin::ClearFaults();
+            const ULONG code = Load(Writer().Element(c.type, Bytes(length, 0)).Build()).code;
+            if (length > c.ceiling) {
+                EXPECT_EQ(code, DTERROR_INVALID_DATA);
+                EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+            } else {
+                EXPECT_GE(standin::AllocationsMade(standin::Allocation::AllocVec), 1u) << "read and decoded";
+            }
+        }
+    }
+
+    // A sparse gigabyte is refused without being read.
+    const std::string path = Write("sparse.icns", Writer().Header("is32", (1u << 30) - 8).Build());
+    ASSERT_EQ(::truncate(path.c_str(), 1 << 30), 0);
+    WiredClass wired(*program);
+    Object *o = wired.NewPicture(path);
+    TagItem none[] = {{TAG_DONE, 0}};
+    LoadFacts facts{};
+    standin::ClearFaults();
+    EXPECT_EQ(LoadObject(&wired.cl, o, none, &facts), DTERROR_INVALID_DATA);
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+    program->IIntuition->DisposeObject(o);
+    ::unlink(path.c_str());
+}
+
+// One load can hand the next the file's directory, so that loading every
+// picture of a file of N elements costs N header reads, not N squared;
+// what it takes from the directory it checks against the file first.
+TEST_F(LoadTest, AKnownDirectorySparesTheWalkAndIsCheckedFirst)
+{
+    Writer writer;
+    writer.Element("ics#", MonoPayload).Element("abcd", Bytes(20, 0)).Element("icm#", Bytes(48, 0));
+    const Bytes file = writer.Build();
+    const int64_t unknown = writer.Offsets()[1];
+    const std::string path = Write("known.icns", file);
+    WiredClass wired(*program);
+
+    struct Result {
+        ULONG code;
+        UWORD width, height;
+    };
+    auto load = [&](const std::string &at, ULONG index, const EmblemDirectory *known, EmblemDirectory **made,
+                    ULONG *count) {
+        Object *o = wired.NewPicture(at);
+        TagItem attrs[] = {{PDTA_WhichPicture, index},
+                           {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(count)},
+                           {EMBLEMA_KnownDirectory, TagValue(known)},
+                           {made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(made)},
+                           {TAG_DONE, 0}};
+        LoadFacts facts{};
+        Result result{LoadObject(&wired.cl, o, attrs, &facts), 0, 0};
+        result.width = wired.HeaderOf(o)->bmh_Width;
+        result.height = wired.HeaderOf(o)->bmh_Height;
+        program->IIntuition->DisposeObject(o);
+        return result;
+    };
+
+    EmblemDirectory *directory = nullptr;
+    ULONG count = 0;
+    ASSERT_EQ(load(path, 0, nullptr, &directory, &count).code, 0u);
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory->ed_Pictures, 2u);
+    EXPECT_EQ(directory->ed_Masks, 2u) << "ics# and icm# are partners too";
+    EXPECT_EQ(directory->ed_FileSize, QUAD(file.size()));
+    EXPECT_EQ(DirectoryElements(directory)[1].ee_Offset, writer.Offsets()[2]);
+    EXPECT_EQ(DirectoryElements(directory)[1].ee_Type, icns::TypeCode("icm#"));
+
+    // A header read that only a walk makes fails the load without the
+    // directory and is never made with it.
+    standin::FailReadAt(unknown, 9101);
+    EXPECT_EQ(load(path, 1, nullptr, nullptr, nullptr).code, 9101u);
+    standin::FailReadAt(unknown, 9101);
+    ULONG known = 0;
+    Result spared = load(path, 1, directory, nullptr, &known);
+    EXPECT_EQ(spared.code, 0u);
+    EXPECT_EQ(known, 2u);
+    EXPECT_EQ(spared.height, 12);
+    standin::ClearFaults();
+    EXPECT_EQ(load(path, 2, directory, nullptr, nullptr).code, DTERROR_NOT_AVAILABLE);
+
+    // Another file of the same size, its elements elsewhere: the header at
+    // the named offset is not the named one, so the file is walked.
+    const std::string other = Write("other.icns", Writer().Element("icm#", Bytes(48, 0)).Element("abcd", Bytes(20, 0)).Element("ics#", MonoPayload).Build());
+    Result walked = load(other, 1, directory, nullptr, nullptr);
+    EXPECT_EQ(walked.code, 0u);
+    EXPECT_EQ(walked.height, 16) << "the other file's own picture 1";
+    // Nor is a directory of a file of another size taken.
+    const std::string longer = Write("longer.icns", Writer().Element("ics#", MonoPayload).Element("abcd", Bytes(21, 0)).Element("icm#", Bytes(48, 0)).Build());
+    EXPECT_EQ(load(longer, 1, directory, nullptr, nullptr).height, 12);
+    program->IExec->FreeVec(directory);
+
+    // Stored as the count is, also when the picture itself fails; not
+    // stored when the walk did not reach the end.
+    const std::string bad = Write("bad.icns", Writer().Element("ics#", Bytes(63, 0)).Element("icm#", Bytes(48, 0)).Build());
+    directory = nullptr;
+    EXPECT_EQ(load(bad, 0, nullptr, &directory, &count).code, DTERROR_INVALID_DATA);
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory->ed_Pictures, 2u);
+    program->IExec->FreeVec(directory);
+    directory = reinterpret_cast<EmblemDirectory *>(1);
+    EXPECT_EQ(load(path, 0, nullptr, &directory, nullptr).code, 0u);
+    EXPECT_EQ(directory, nullptr);
+    EXPECT_EQ(CountLive(), NothingAlive);
 }
 
 TEST_F(LoadTest, ShortAndOversizedPayloads)
@@ -232,7 +368,8 @@ TEST_F(LoadTest, SourcesThatAreNotFiles)
                                                  TAG_DONE);
     ASSERT_NE(ram, nullptr);
     TagItem none[] = {{TAG_DONE, 0}};
-    EXPECT_EQ(LoadObject(&wired.cl, ram, none), ERROR_NOT_IMPLEMENTED);
+    LoadFacts facts{};
+    EXPECT_EQ(LoadObject(&wired.cl, ram, none, &facts), ERROR_NOT_IMPLEMENTED);
     program->IIntuition->DisposeObject(ram);
 
     // A file source that gives no bitmap header.
@@ -240,7 +377,7 @@ TEST_F(LoadTest, SourcesThatAreNotFiles)
     Object *plain = program->IIntuition->NewObject(nullptr, "datatypesclass", DTA_Name, path.c_str(), DTA_SourceType,
                                                    DTST_FILE, TAG_DONE);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(LoadObject(&wired.cl, plain, none), ERROR_REQUIRED_ARG_MISSING);
+    EXPECT_EQ(LoadObject(&wired.cl, plain, none, &facts), ERROR_REQUIRED_ARG_MISSING);
     program->IIntuition->DisposeObject(plain);
 }
 

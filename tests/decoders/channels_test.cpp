@@ -135,6 +135,16 @@ TEST(UnpackChannels, RoundTripsTheEncoder)
 
 // The ARGB kinds' four planes, alpha first; what the payload leaves
 // unreached is counted, not filled.
+// No pixels: nothing is filled and no pointer is moved, not even a null one.
+TEST(UnpackPlanes, ZeroPixelsTouchNothing)
+{
+    const UBYTE payload[] = {0x80, 0x11};
+    LONG missing = -1;
+    EXPECT_EQ(UnpackPlanes(payload, LONG(sizeof payload), nullptr, 0, 4, &missing), 0u);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(UnpackChannels(payload, LONG(sizeof payload), nullptr, 0), 0u);
+}
+
 TEST(UnpackPlanes, FourPlanesAlphaFirstAndTheMissingCount)
 {
     std::mt19937 random(7);

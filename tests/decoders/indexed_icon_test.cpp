@@ -137,13 +137,16 @@ TEST_F(IndexedIconTest, Failures)
         EXPECT_EQ(ReadPicture(*program, good).code, c.code);
         EXPECT_EQ(CountLive(), NothingAlive);
     }
-    // A failing partner search leaves the picture complete without a mask.
-    standin::ClearFaults();
-    standin::FailSeekTo(partnerAt, 6003);
-    testing_support::Picture unmasked = ReadPicture(*program, good);
-    ASSERT_NE(unmasked.object, nullptr);
-    EXPECT_EQ(unmasked.header.bmh_Masking, mskNone);
-    EXPECT_EQ(CountLive(), NothingAlive);
+    // A partner search whose seek or read fails fails the picture: it
+    // cannot tell whether the file has a mask.
+    for (bool isRead : {false, true}) {
+        standin::ClearFaults();
+        isRead ? standin::FailReadAt(partnerAt, 6004) : standin::FailSeekTo(partnerAt, 6003);
+        testing_support::Picture failed = ReadPicture(*program, good);
+        EXPECT_EQ(failed.object, nullptr);
+        EXPECT_EQ(failed.code, isRead ? 6004 : 6003);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -171,6 +172,84 @@ TEST_F(Jpeg2000Test, ImagesThatDoNotFitAreRefusedUntouched)
         EXPECT_EQ(result.code, DTERROR_INVALID_DATA);
         EXPECT_TRUE(Untouched_(result.argb));
     }
+}
+
+// The codestream's SIZ segment, just after its marker: Lsiz at 0, Xsiz 4,
+// Ysiz 8, XTsiz 20, YTsiz 24, Csiz 36, then 3 bytes a component.
+size_t SizOf(const Bytes &jp2)
+{
+    const std::string codestream = "jp2c";
+    const auto box = std::search(jp2.begin(), jp2.end(), codestream.begin(), codestream.end());
+    const uint8_t marker[] = {0xFF, 0x51};
+    return size_t(std::search(box, jp2.end(), marker, marker + 2) - jp2.begin()) + 2;
+}
+
+void Put32(Bytes &bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+// Image and tile size claimed in SIZ, and each component's subsampling.
+Bytes ClaimInSiz(Bytes jp2, uint32_t side, uint32_t tile, const std::vector<uint8_t> &subsampling)
+{
+    const size_t siz = SizOf(jp2);
+    Put32(jp2, siz + 4, side);
+    Put32(jp2, siz + 8, side);
+    Put32(jp2, siz + 20, tile);
+    Put32(jp2, siz + 24, tile);
+    for (size_t k = 0; k < subsampling.size(); k++) {
+        jp2[siz + 38 + 3 * k + 1] = subsampling[k];
+        jp2[siz + 38 + 3 * k + 2] = subsampling[k];
+    }
+    return jp2;
+}
+
+// Whatever the header claims beyond four full-size components in a tile
+// grid the size calls for is refused before the codec makes anything, so
+// that no claim reaches its allocations.
+TEST_F(Jpeg2000Test, ClaimsAreCheckedBeforeTheCodecSeesThem)
+{
+    auto flat = [](size_t, int) { return 100; };
+    const Bytes good = icns::EncodeJp2(256, 256, FourComponents(256, 8, false, flat));
+    std::vector<Jp2Component> five = FourComponents(256, 8, false, flat);
+    five.push_back(five[0]);
+    std::vector<Jp2Component> three = FourComponents(256, 8, false, flat);
+    three.pop_back();
+    std::vector<Jp2Component> subsampled = FourComponents(256, 8, false, flat);
+    subsampled[2].subsampling = 2;
+    subsampled[2].samples.resize(128 * 128);
+
+    struct {
+        const char *name;
+        Bytes payload;
+    } cases[] = {
+        // 256 x 256 as component 0 sees it, 65280 x 65280 for the others.
+        {"component 0 smaller than the rest", ClaimInSiz(good, 65280, 65280, {255, 1, 1, 1})},
+        {"component 3 larger than the rest", ClaimInSiz(good, 512, 512, {2, 2, 2, 1})},
+        {"one component subsampled", icns::EncodeJp2(256, 256, subsampled)},
+        {"three components", icns::EncodeJp2(256, 256, three)},
+        {"five components", icns::EncodeJp2(256, 256, five)},
+        {"256 tiles of 16 x 16", ClaimInSiz(good, 256, 16, {})},
+        {"65535 x 65535 in 65025 tiles", icns::ClaimJp2Size(ClaimInSiz(good, 65535, 257, {}), 65535, 65535)},
+        {"no tile size", ClaimInSiz(good, 256, 0, {})},
+        {"the image header box and SIZ disagree", icns::ClaimJp2Size(good, 256, 255)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::ClearFaults();
+        Result result = Decode(c.payload);
+        EXPECT_EQ(result.code, DTERROR_INVALID_DATA);
+        EXPECT_TRUE(Untouched_(result.argb));
+        EXPECT_EQ(standin::AllocationsMade(standin::Allocation::Decompressor), 0u) << "refused before the codec";
+    }
+    // Every cut of a good header is refused the same way.
+    for (size_t keep = 0; keep < SizOf(good) + 60; keep++) {
+        standin::ClearFaults();
+        EXPECT_EQ(Decode(Bytes(good.begin(), good.begin() + long(keep))).code, DTERROR_INVALID_DATA) << keep;
+        EXPECT_EQ(standin::AllocationsMade(standin::Allocation::Decompressor), 0u) << keep;
+    }
+    EXPECT_EQ(Decode(good).code, 0u);
 }
 
 TEST_F(Jpeg2000Test, APaletteMayGiveTheFourComponents)

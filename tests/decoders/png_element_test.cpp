@@ -207,6 +207,7 @@ TEST_F(PngElementTest, AWrongHeaderSizeIsRefusedBeforeAnyObjectIsMade)
         EXPECT_EQ(ReadPicture(*program, path).code, LONG(DTERROR_INVALID_DATA));
         EXPECT_EQ(standin::AllocationsMade(standin::Allocation::NewObject), 1u) << "only the icon's own object";
         EXPECT_EQ(standin::AllocationsMade(standin::Allocation::PngDecoder), 0u);
+        EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 1u) << "the payload, and no pixel buffer";
     }
 }
 

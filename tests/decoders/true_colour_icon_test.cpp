@@ -158,13 +158,9 @@ TEST_F(TrueColourTest, FailuresEndTheLoadWithNothingLeft)
         SCOPED_TRACE(site.site);
         standin::ClearFaults();
         site.isRead ? standin::FailReadAt(site.offset, 5151) : standin::FailSeekTo(site.offset, 5151);
-        // A failed header read ends the search like the end of the file: no mask, opaque.
-        const bool opaque = site.offset == mask + 2;
-        testing_support::Picture picture = ReadPicture(*program, good);
-        EXPECT_EQ(picture.code, opaque ? 0 : 5151);
-        if (opaque) {
-            EXPECT_EQ(picture.rgba, Rgba(d.argb, nullptr));
-        }
+        // A failed header read is no end of the file: the search cannot
+        // tell whether there is a mask, so the picture fails.
+        EXPECT_EQ(ReadPicture(*program, good).code, 5151);
     }
     standin::ClearFaults();
     const std::string badAfter = Write("e.icns", Writer().Element("il32", Channels(kind, d)).Header("zzzz", 3).Build());

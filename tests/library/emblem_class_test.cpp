@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "library/emblem_attributes.h"
 #include "library/emblem_class.h"
 #include "standin/services.h"
 #include "tests/support/platform_test.h"
@@ -115,6 +116,22 @@ TEST_F(EmblemClassTest, AnIconFileInMemoryLoadsThroughTheClass)
     EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_WRONG_TYPE));
 }
 
+// What the class says of the element is a fact of the load: a program's
+// OM_SET of it changes nothing.
+TEST_F(EmblemClassTest, TheElementAttributesAreReadOnly)
+{
+    const std::string path = Write("one.icns", Writer().Element("ics#", MonoPayload).Build());
+    Object *o = program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    program->IDataTypes->SetDTAttrs(o, nullptr, nullptr, EMBLEMA_ElementType, MAKE_ID('i', 'c', '1', '0'),
+                                    EMBLEMA_PayloadFormat, EMBLEMPF_Png, TAG_DONE);
+    IPTR type = 0, format = 0;
+    program->IDataTypes->GetDTAttrs(o, EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, TAG_DONE);
+    EXPECT_EQ(type, MAKE_ID('i', 'c', 's', '#'));
+    EXPECT_EQ(format, EMBLEMPF_OneBit);
+    program->IDataTypes->DisposeDTObject(o);
+}
+
 TEST_F(EmblemClassTest, ASuperclassThatRefusesMeansNoLoad)
 {
     Library *library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
@@ -128,7 +145,16 @@ TEST_F(EmblemClassTest, ASuperclassThatRefusesMeansNoLoad)
     program->IDOS->SetIoErr(777);
     EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
               nullptr);
-    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NO_FREE_STORE)) << "the superclass's reason, untouched by the class";
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NO_FREE_STORE)) << "the superclass's reason";
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+
+    // A reason no load of the class gives: the class leaves it as it is
+    // and sets none of its own.
+    const std::string missing = path + ".missing";
+    program->IDOS->SetIoErr(777);
+    EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, missing.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_NOT_FOUND)) << "the superclass's reason, untouched by the class";
     EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
 
     // The class names its files itself when a program names the class.

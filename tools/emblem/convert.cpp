@@ -51,6 +51,7 @@ struct FileRun {
     std::string failure;               // of the file itself
     std::vector<std::string> results;  // per picture, empty when written
     bool firstDone = false;            // written from the object that counted
+    Directory directory;               // the file's elements, for every load after the first
 };
 
 class Converter {
@@ -65,7 +66,7 @@ public:
         std::optional<ULONG> count;
         Error error;
         const ULONG wanted = options_.picture.value_or(0);
-        std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error);
+        std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory);
         if (!count) {
             run->failure = Failure(file, std::nullopt, error);
             return;
@@ -75,11 +76,11 @@ public:
             return;
         }
         if (options_.size) {
-            run->pictures = PicturesOfSize(session_, file, *count, *options_.size, !options_.all);
+            run->pictures = PicturesOfSize(session_, file, *count, run->directory, *options_.size, !options_.all);
             if (run->pictures.empty())
                 run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
         } else if (options_.largest) {
-            run->pictures = LargestPicture(session_, file, *count);
+            run->pictures = LargestPicture(session_, file, *count, run->directory);
             if (run->pictures.empty())
                 run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture could be loaded"});
         } else if (options_.all) {
@@ -103,7 +104,7 @@ public:
     {
         Error error;
         const ULONG index = run->pictures[k];
-        std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, index, nullptr, &error);
+        std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, index, nullptr, &error, run->directory);
         run->results[k] = Write(run->file, index, picture.get(), error);
     }
 

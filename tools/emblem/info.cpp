@@ -24,12 +24,16 @@ struct FileReport {
     std::optional<ULONG> pictures;
     std::optional<Error> error;
     std::vector<Item> items;
+    Directory directory;
 };
 
-void Describe(Session &session, const std::string &path, Item *item, std::optional<ULONG> *count)
+// With count, also learns the file's directory for the loads after it.
+void Describe(Session &session, const std::string &path, Item *item, std::optional<ULONG> *count, Directory *directory)
 {
     Error error;
-    if (std::unique_ptr<LoadedPicture> picture = session.Load(path, item->picture, count, &error))
+    std::unique_ptr<LoadedPicture> picture =
+        session.Load(path, item->picture, count, &error, count ? nullptr : *directory, count ? directory : nullptr);
+    if (picture)
         item->info = picture->Info();
     else
         item->error = error;
@@ -44,7 +48,7 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
     std::vector<Item> firsts(files.size());
     InParallel(files.size(), ThreadsFor(jobs, files.size()), [&](size_t i) {
         reports[i].path = files[i];
-        Describe(session, files[i], &firsts[i], &reports[i].pictures);
+        Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory);
         if (!reports[i].pictures)
             reports[i].error = firsts[i].error;
     });
@@ -73,7 +77,7 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
     session.ShareCodecWith(threads);
     InParallel(rest.size(), threads, [&](size_t i) {
         FileReport &report = *rest[i].first;
-        Describe(session, report.path, &report.items[rest[i].second], nullptr);
+        Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory);
     });
     return reports;
 }

@@ -151,12 +151,16 @@ std::string Session::LibraryVersion() const
     return id;
 }
 
-std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error)
+std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
+                                             const Directory &known, Directory *learned)
 {
     ULONG stored = NoCount;
+    EmblemDirectory *made = nullptr;
     TagItem selection[] = {
         {PDTA_WhichPicture, index},
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
+        {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known ? known->data() : nullptr)},
+        {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
         {TAG_DONE, 0},
     };
     const bool fromStandardInput = path == "-";
@@ -182,6 +186,12 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     }
     if (count)
         *count = stored == NoCount ? std::nullopt : std::optional<ULONG>(stored);
+    if (made) {
+        auto copy = std::make_shared<std::vector<uint64_t>>((made->ed_Size + 7) / 8);
+        std::memcpy(copy->data(), made, made->ed_Size);
+        program_->IExec->FreeVec(made);
+        *learned = std::move(copy);
+    }
     if (!o) {
         const LONG code = program_->IDOS->IoErr();
         *error = Error{code, Message(code, path)};

@@ -28,6 +28,10 @@ struct PictureInfo {
     std::string format;  // how its payload is coded: "one-bit", "indexed", "run-length", "ARGB", "PNG", "JPEG 2000"
 };
 
+// A file's element directory as the class gave it, copied: handed back to
+// the class, it spares every later load of the file a walk through it.
+using Directory = std::shared_ptr<const std::vector<uint64_t>>;
+
 // One picture of a file, loaded; the object is disposed of with the loader.
 class LoadedPicture {
 public:
@@ -62,8 +66,11 @@ public:
 
     // Loads picture index of the file ("-": standard input, read once);
     // with count, also asks for the number of pictures, which is set when
-    // the class stored one.
-    std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error);
+    // the class stored one. known: the file's directory from an earlier
+    // load; learned: set to the directory when this load read it, also when
+    // the picture itself failed.
+    std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
+                                        const Directory &known = nullptr, Directory *learned = nullptr);
     std::string Message(LONG code, const std::string &path) const;
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "container/scan.h"
+#include "container/directory.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/wired_class.h"
 
@@ -16,7 +16,7 @@ Bytes Filler(size_t n)
     return Bytes(n, 0x11);
 }
 
-class ScanTest : public PlatformTest {
+class DirectoryTest : public PlatformTest {
 protected:
     struct Outcome {
         ULONG result;
@@ -25,20 +25,29 @@ protected:
         QUAD position;  // of the next byte read
     };
 
+    // One walk over a fresh handle: counting, by mask type, or by picture.
     Outcome Scan(const Bytes &file, ULONG wantedType, ULONG wantedIndex, bool counting)
     {
         WiredClass wired(*program);
         BPTR fh = program->IDOS->Open(Write("scan.icns", file).c_str(), MODE_OLDFILE);
         EXPECT_NE(fh, BNULL);
-        ElementHeader header{};
-        ElementInfo info{};
+        ElementWalk walk;
+        StartWalk(&walk, &wired.cl, fh, nullptr);
         ULONG count = 0xDEAD;
+        EmblemElement found{};
         Outcome outcome{};
-        outcome.result = ScanElements(&wired.cl, fh, &header, &info, wantedType, wantedIndex, counting ? &count : nullptr);
+        if (counting)
+            outcome.result = CountPictures(&walk, &count);
+        else if (wantedType)
+            outcome.result = FindMaskElement(&walk, wantedType, &found);
+        else
+            outcome.result = FindPicture(&walk, wantedIndex, &found);
+        EndWalk(&walk);
         outcome.count = count;
-        outcome.foundType = outcome.result == 0 && !counting ? header.eh_Type : 0;
+        outcome.foundType = outcome.result == 0 && !counting ? found.ee_Type : 0;
         outcome.position = PositionOf(fh);
         program->IDOS->Close(fh);
+        EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
         return outcome;
     }
 
@@ -59,7 +68,7 @@ Bytes Tagged(UBYTE tag, size_t n)
     return bytes;
 }
 
-TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
+TEST_F(DirectoryTest, CountsPicturesOnlyAndFindsByIndexAndType)
 {
     const Bytes file = Writer()
                            .Element("l8mk", Tagged(1, 1024))   // a mask: no index
@@ -78,7 +87,7 @@ TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
         QUAD firstByte;
     } finds[] = {
         {0, 0, icns::TypeCode("il32"), 3}, {0, 1, icns::TypeCode("ICN#"), 4}, {0, 2, icns::TypeCode("il32"), 5}, {0, 3, icns::TypeCode("ICN#"), 6},
-        {icns::TypeCode("l8mk"), 0, icns::TypeCode("l8mk"), 1}, {icns::TypeCode("ICN#"), 0, icns::TypeCode("ICN#"), 4}, {icns::TypeCode("il32"), 7, icns::TypeCode("il32"), 3},
+        {icns::TypeCode("l8mk"), 0, icns::TypeCode("l8mk"), 1}, {icns::TypeCode("ICN#"), 0, icns::TypeCode("ICN#"), 4},
     };
     for (const auto &find : finds) {
         SCOPED_TRACE(find.index);
@@ -91,11 +100,12 @@ TEST_F(ScanTest, CountsPicturesOnlyAndFindsByIndexAndType)
     EXPECT_EQ(Scan(file, 0, 0xFFFFFFFF, false).result, DTERROR_NOT_AVAILABLE);
     EXPECT_EQ(Scan(file, icns::TypeCode("abcd"), 0, false).result, DTERROR_NOT_AVAILABLE);  // not in the catalogue
     EXPECT_EQ(Scan(file, icns::TypeCode("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, icns::TypeCode("il32"), 0, false).result, DTERROR_NOT_AVAILABLE) << "a picture, not a mask";
 }
 
 // The classic 22 types keep the numbers they always had; the newer ones
 // follow all of them, in file order.
-TEST_F(ScanTest, NewerTypesAreNumberedAfterEveryClassicPicture)
+TEST_F(DirectoryTest, NewerTypesAreNumberedAfterEveryClassicPicture)
 {
     const Bytes file = Writer()
                            .Element("ic10", Tagged(1, 30))  // newer 0: picture 3
@@ -125,7 +135,7 @@ TEST_F(ScanTest, NewerTypesAreNumberedAfterEveryClassicPicture)
     EXPECT_EQ(Scan(file, 0, 0xFFFFFFFF, false).result, DTERROR_NOT_AVAILABLE);
 }
 
-TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
+TEST_F(DirectoryTest, EmptyFilesAndTrailingBytes)
 {
     const Bytes empty = Writer().Build();
     EXPECT_EQ(Scan(empty, 0, 0, true).result, 0u);
@@ -147,7 +157,7 @@ TEST_F(ScanTest, EmptyFilesAndTrailingBytes)
     EXPECT_EQ(Scan(masksOnly, icns::TypeCode("t8mk"), 0, false).result, 0u);
 }
 
-TEST_F(ScanTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
+TEST_F(DirectoryTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
 {
     for (uint32_t length = 0; length <= 8; length++) {
         SCOPED_TRACE(length);
@@ -166,7 +176,7 @@ TEST_F(ScanTest, ShortElementLengthsAreInvalidWhereverTheWalkMeetsThem)
     }
 }
 
-TEST_F(ScanTest, HugeLengthsSkipForwardPastTheEnd)
+TEST_F(DirectoryTest, HugeLengthsSkipForwardPastTheEnd)
 {
     for (uint32_t length : {0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(length);
@@ -178,7 +188,7 @@ TEST_F(ScanTest, HugeLengthsSkipForwardPastTheEnd)
     }
 }
 
-TEST_F(ScanTest, FailedSeeksAndReadsPassTheirCodeThrough)
+TEST_F(DirectoryTest, FailedSeeksAndReadsPassTheirCodeThrough)
 {
     const Bytes file = Writer().Element("ics#", Filler(64)).Element("ICN#", Filler(256)).Build();
 
@@ -192,26 +202,54 @@ TEST_F(ScanTest, FailedSeeksAndReadsPassTheirCodeThrough)
     EXPECT_EQ(Scan(file, 0, 1, false).result, 4713u);
 
     // A failed header read ends the walk; counting reports the read's code
-    // with the pictures counted so far.
+    // with the pictures counted so far, and a search fails with it rather
+    // than taking it for the end of the file.
     standin::FailRead(2, 4714);
     Outcome failedRead = Scan(file, 0, 0, true);
     EXPECT_EQ(failedRead.result, 4714u);
     EXPECT_EQ(failedRead.count, 1u);
     standin::FailRead(2, 4715);
-    EXPECT_EQ(Scan(file, 0, 1, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, 0, 1, false).result, 4715u);
+    standin::FailRead(2, 4716);
+    EXPECT_EQ(Scan(file, icns::TypeCode("ICN#"), 0, false).result, 4716u);
+
+    // A failed call that gives no code is still a failure.
+    standin::FailRead(2, 0);
+    EXPECT_EQ(Scan(file, 0, 0, true).result, DTERROR_NOT_ENOUGH_DATA);
+    standin::FailSeek(1, 0);
+    EXPECT_EQ(Scan(file, 0, 0, true).result, DTERROR_NOT_ENOUGH_DATA);
+    standin::FailRead(2, 0);
+    EXPECT_EQ(Scan(file, 0, 1, false).result, DTERROR_NOT_ENOUGH_DATA);
+    standin::ClearFaults();
 }
 
-TEST_F(ScanTest, EveryWalkStartsAtTheFirstElement)
+// A newer picture is numbered after every classic one, so a walk that
+// failed before the end cannot number it.
+TEST_F(DirectoryTest, ANewerPictureNeedsAWholeWalk)
+{
+    Writer writer;
+    writer.Element("ic04", Filler(40)).Element("ics#", Filler(64));
+    const Bytes file = writer.Build();
+    standin::FailReadAt(writer.Offsets()[1], 4717);
+    EXPECT_EQ(Scan(file, 0, 0, false).result, 4717u) << "picture 0 is the ics# that could not be read";
+    standin::ClearFaults();
+    EXPECT_EQ(Scan(file, 0, 0, false).foundType, icns::TypeCode("ics#"));
+    EXPECT_EQ(Scan(file, 0, 1, false).foundType, icns::TypeCode("ic04"));
+}
+
+TEST_F(DirectoryTest, EveryWalkStartsAtTheFirstElement)
 {
     WiredClass wired(*program);
     const Bytes file = Writer().Element("s8mk", Tagged(7, 256)).Element("is32", Tagged(8, 40)).Build();
     BPTR fh = program->IDOS->Open(Write("mid.icns", file).c_str(), MODE_OLDFILE);
     ASSERT_TRUE(program->IDOS->ChangeFilePosition(fh, 200, OFFSET_BEGINNING));
-    ElementHeader header;
-    ElementInfo info;
-    ASSERT_EQ(ScanElements(&wired.cl, fh, &header, &info, icns::TypeCode("s8mk"), 0, nullptr), 0u);
-    EXPECT_EQ(header.eh_Length, 264u);
-    EXPECT_EQ(info.ei_IsMask, 1);
+    ElementWalk walk;
+    StartWalk(&walk, &wired.cl, fh, nullptr);
+    EmblemElement found;
+    ASSERT_EQ(FindMaskElement(&walk, icns::TypeCode("s8mk"), &found), 0u);
+    EndWalk(&walk);
+    EXPECT_EQ(found.ee_Length, 264u);
+    EXPECT_EQ(found.ee_Offset, 8);
     UBYTE first = 0;
     program->IDOS->Read(fh, &first, 1);
     EXPECT_EQ(first, 7);
