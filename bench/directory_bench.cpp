@@ -79,7 +79,7 @@ BENCHMARK(BM_EveryPictureWithTheDirectory)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_EveryPictureWalkingEachTime)
     ->RangeMultiplier(2)
-    ->Range(1000, 8000)
+    ->Range(1000, 4000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNSquared);
 
