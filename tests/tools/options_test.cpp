@@ -172,7 +172,10 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
     const std::string install = std::string(CMAKE_COMMAND) + " --install " + EMBLEM_BUILD_DIR + " --prefix " + prefix +
                                 " > " + dir.Path("install.log") + " 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir.Path("install.log"));
-    const std::string manual = ReadFile(prefix + "/share/man/man1/emblem.1");
+    // Compressed, as installed manual pages are.
+    const std::string unpack = "gzip -dc " + prefix + "/share/man/man1/emblem.1.gz > " + dir.Path("emblem.1");
+    ASSERT_EQ(std::system(unpack.c_str()), 0);
+    const std::string manual = ReadFile(dir.Path("emblem.1"));
     EXPECT_EQ(manual.rfind(".TH EMBLEM 1", 0), 0u);
     EXPECT_NE(manual.find("\\-\\-largest"), std::string::npos);
     const std::string version = testing_support::ShellCommand(prefix + "/bin/emblem") + " --version > " + dir.Path("version") + " 2>&1";
