@@ -42,6 +42,8 @@ bool FireAt(SiteTrigger &site, bool touched, LONG *code)
 bool refusing = false;
 LONG refusal = 0;
 std::vector<std::string> journal;
+// Read without the lock: set at boot, before any other thread runs.
+std::atomic<bool> rigArmed{true};
 
 bool Fire(Trigger &trigger)
 {
@@ -56,6 +58,11 @@ bool Fire(Trigger &trigger)
 }
 
 }  // namespace
+
+void ArmTestRig(bool armed)
+{
+    rigArmed.store(armed);
+}
 
 long LiveCount(Resource resource)
 {
@@ -130,6 +137,8 @@ unsigned AllocationsMade(Allocation kind)
 
 bool ShouldFail(Allocation kind)
 {
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     allocationsMade[size_t(kind)]++;
     return Fire(allocationTriggers[size_t(kind)]);
@@ -137,6 +146,8 @@ bool ShouldFail(Allocation kind)
 
 bool ShouldFailRead(int64_t position, LONG length, LONG *code)
 {
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     if (FireAt(readSite, readSite.offset >= position && readSite.offset - position < length, code))
         return true;
@@ -146,6 +157,8 @@ bool ShouldFailRead(int64_t position, LONG length, LONG *code)
 
 bool ShouldFailSeek(int64_t target, LONG *code)
 {
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     if (FireAt(seekSite, seekSite.offset == target, code))
         return true;
@@ -155,6 +168,8 @@ bool ShouldFailSeek(int64_t target, LONG *code)
 
 bool RefusalForNewObject(LONG *errorNumber)
 {
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     *errorNumber = refusal;
     return refusing;
@@ -174,6 +189,8 @@ void ClearJournal()
 
 void Record(const std::string &entry)
 {
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> guard(faultLock);
     journal.push_back(entry);
 }

@@ -10,6 +10,9 @@
 
 namespace standin {
 
+// Whether the tests' rig runs (BootOptions::testRig).
+void ArmTestRig(bool armed);
+
 void CountUp(Resource resource);
 void CountDown(Resource resource);
 bool ShouldFail(Allocation kind);

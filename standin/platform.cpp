@@ -104,6 +104,7 @@ void Boot(const BootOptions &options)
     SetMemorySize(options.memorySize);
     SetLibsDirectory(options.libsDirectory.empty() ? EMBLEM_LIBS_DIR : options.libsDirectory);
     LoadDescriptors(options.descriptorsDirectory.empty() ? EMBLEM_DESCRIPTORS_DIR : options.descriptorsDirectory);
+    ArmTestRig(options.testRig);
     ClearFaults();
     ClearJournal();
     BootClasses();

@@ -23,6 +23,10 @@ struct BootOptions {
     std::string libsDirectory;
     // Where the datatype descriptors are; empty: the build tree's.
     std::string descriptorsDirectory;
+    // The tests' rig: failures on demand, allocation counts and the journal
+    // of library calls. Without it (the emblem command) a Read takes no
+    // lock and nothing is recorded.
+    bool testRig = true;
 };
 
 void Boot(const BootOptions &options = BootOptions());

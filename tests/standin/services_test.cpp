@@ -51,6 +51,29 @@ TEST_F(ServicesTest, MemoryIsFinite)
     program->IExec->FreeVec(nullptr);
 }
 
+// Booted without the tests' rig, as the command boots it: no failure can be
+// armed and no library call is recorded, so nothing grows with the work.
+TEST_F(ServicesTest, WithoutTheTestRigNothingIsInjectedOrRecorded)
+{
+    standin::BootOptions plain;
+    plain.testRig = false;
+    Reboot(plain);
+    EXPECT_TRUE(standin::Journal().empty());
+    const std::string path = Write("bytes", icns::Bytes(16, 7));
+    standin::FailRead(1, 4242);
+    standin::FailAllocation(standin::Allocation::AllocVec, 1);
+    BPTR fh = program->IDOS->Open(path.c_str(), MODE_OLDFILE);
+    UBYTE buffer[16];
+    EXPECT_EQ(program->IDOS->Read(fh, buffer, sizeof buffer), 16);
+    APTR block = program->IExec->AllocVec(8, MEMF_ANY);
+    EXPECT_NE(block, nullptr);
+    program->IExec->FreeVec(block);
+    program->IDOS->Close(fh);
+    EXPECT_TRUE(standin::Journal().empty());
+    standin::ClearFaults();
+    Reboot(standin::BootOptions());
+}
+
 TEST_F(ServicesTest, BitMapRowsArePaddedToSixteenBytes)
 {
     for (ULONG width : {1u, 16u, 32u, 48u, 128u, 129u}) {

@@ -278,4 +278,19 @@ TEST_F(EmblemCommandTest, JobsDoNotChangeTheOutput)
     EXPECT_EQ(compared, 50u + 50u);  // the picture and its partner, each a picture
 }
 
+// Standard input is checked by its first bytes before it is read on, and
+// read no further than a limit far above any icns file.
+TEST_F(EmblemCommandTest, StandardInputIsCheckedBeforeItIsRead)
+{
+    const std::string emblem = testing_support::ShellCommand(EMBLEM_COMMAND);
+    const std::string zeros = "cd " + dir.Path("") + " && " + emblem + " info - < /dev/zero 2> zeros.err";
+    EXPECT_NE(std::system(zeros.c_str()), 0);
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: -: object is not of required type (error 212)\n");
+    const std::string endless = "cd " + dir.Path("") + " && (printf icns; head -c 300000000 /dev/zero) | " + emblem +
+                                " info - 2> endless.err";
+    EXPECT_NE(std::system(endless.c_str()), 0);
+    EXPECT_NE(testing_support::ReadFile(dir.Path("endless.err")).find("standard input holds more than 256 MiB"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -97,6 +97,31 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
     EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48 (error 2009)\n");
 }
 
+// The choice is made from the element kinds, not from what happens to
+// load: a chosen picture that fails is reported as itself, and 8 bits come
+// before 4 where the object's depth is 8 for both.
+TEST_F(OptionsTest, TheChosenPictureIsTheOneReported)
+{
+    dir.Write("damaged.icns", Writer()
+                                  .Element("it32", icns::EncodeChannels(Bytes(128 * 128 * 4, 0x40), true))
+                                  .Element("ic10", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0})
+                                  .Element("ic07", Bytes(30, 0))
+                                  .Build());
+    Outcome largest = Emblem({"convert", "--largest", "damaged.icns"});
+    EXPECT_EQ(largest.status, 1);
+    EXPECT_EQ(largest.err, "emblem: damaged.icns: picture 1: Invalid data (error 2008)\n") << "the ic10, not the it32";
+    Outcome sized = Emblem({"convert", "--size", "128", "-o", "sized.png", "damaged.icns"});
+    EXPECT_EQ(sized.status, 0) << "it32 comes first of the two 32-bit pictures of 128 x 128";
+    EXPECT_EQ(ReadPng("sized.png").width, 128u);
+
+    dir.Write("indexed.icns", Writer().Element("icl4", Bytes(512, 0x12)).Element("icl8", Bytes(1024, 5)).Element("ICN#", Bytes(256, 0)).Build());
+    EXPECT_EQ(Emblem({"convert", "--size", "32", "-o", "eight.png", "indexed.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("eight.png").rgba, [&] {
+        Emblem({"convert", "-p", "1", "-o", "-", "indexed.icns"});
+        return testing_support::ReadPng(dir.Path(".stdout")).rgba;
+    }());
+}
+
 TEST_F(OptionsTest, StandardInputIsAFileInMemoryEvenThroughAPipe)
 {
     testing_support::RunOptions piped;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <climits>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -46,8 +47,8 @@ TEST_F(OutputTest, OnlyARegularFileIsReplaced)
     ASSERT_EQ(Emblem({"convert", "-o", "old.png", "icon.icns"}).status, 0);
     EXPECT_TRUE(IsPng(ReadFile(dir.Path("old.png"))));
 
-    // A symbolic link is followed: the link stays, its target is replaced,
-    // and a dangling one gets its target made.
+    // A symbolic link given with -o is followed: the link stays, its target
+    // is replaced; a dangling one is not written through, as cp refuses.
     dir.Write("target.png", Bytes{'t'});
     std::filesystem::create_symlink("target.png", dir.Path("link.png"));
     ASSERT_EQ(Emblem({"convert", "-o", "link.png", "icon.icns"}).status, 0);
@@ -55,9 +56,10 @@ TEST_F(OutputTest, OnlyARegularFileIsReplaced)
     EXPECT_TRUE(IsPng(ReadFile(dir.Path("target.png"))));
     std::filesystem::create_directory(dir.Path("sub"));
     std::filesystem::create_symlink("sub/made.png", dir.Path("dangling.png"));
-    ASSERT_EQ(Emblem({"convert", "-o", "dangling.png", "icon.icns"}).status, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("dangling.png")));
-    EXPECT_TRUE(IsPng(ReadFile(dir.Path("sub/made.png"))));
+    Outcome dangling = Emblem({"convert", "-o", "dangling.png", "icon.icns"});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_EQ(dangling.err, "emblem: icon.icns: picture 0: cannot write dangling.png: not writing through dangling symlink\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("sub/made.png")));
 
     // A FIFO is written into: its reader gets the PNG, the node stays.
     ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0600), 0);
@@ -77,6 +79,155 @@ TEST_F(OutputTest, OnlyARegularFileIsReplaced)
     EXPECT_EQ(folder.err, "emblem: icon.icns: picture 0: cannot write sub: it is a directory\n");
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path("sub")));
     EXPECT_TRUE(Debris("").empty());
+}
+
+// Names the command makes up itself are never followed: a link planted at
+// one is replaced by the picture's file, and what it pointed to, or would
+// have made, is left alone.
+TEST_F(OutputTest, ALinkAtAMadeUpNameIsReplacedNotFollowed)
+{
+    std::filesystem::create_directory(dir.Path("out"));
+    dir.Write("outside.png", Bytes{'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink("../outside.png", dir.Path("out/icon-0.png"));
+    std::filesystem::create_symlink("../elsewhere.png", dir.Path("out/two-0.png"));
+    dir.Write("two.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    Outcome all = Emblem({"convert", "--all", "-o", "out", "icon.icns", "two.icns"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(ReadFile(dir.Path("outside.png")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("elsewhere.png")));
+    for (const char *name : {"out/icon-0.png", "out/two-0.png"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.Path(name))) << name;
+        EXPECT_TRUE(IsPng(ReadFile(dir.Path(name)))) << name;
+    }
+    // The default name in the working directory too.
+    std::filesystem::create_symlink("outside.png", dir.Path("icon-0.png"));
+    EXPECT_EQ(Emblem({"convert", "icon.icns"}).status, 0);
+    EXPECT_EQ(ReadFile(dir.Path("outside.png")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("icon-0.png")));
+}
+
+// No output replaces, truncates or writes into an input, whatever name
+// reaches it: refused before anything is written, naming both.
+TEST_F(OutputTest, NoOutputIsEverAnInput)
+{
+    const std::string original = ReadFile(dir.Path("icon.icns"));
+    std::filesystem::create_symlink("icon.icns", dir.Path("link.png"));
+    std::filesystem::create_directory(dir.Path("out"));
+    std::filesystem::create_hard_link(dir.Path("icon.icns"), dir.Path("out/icon-0.png"));
+    struct {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"convert", "-o", "icon.icns", "icon.icns"}, "icon.icns is the input icon.icns"},
+        {{"convert", "-o", "link.png", "icon.icns"}, "link.png is the input icon.icns"},
+        {{"convert", "--all", "-o", "out", "icon.icns"}, "out/icon-0.png is the input icon.icns"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        Outcome run = Emblem(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.named + "; nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir.Path("icon.icns")), original);
+    }
+    // Standard output appended to the input.
+    const std::string appended = "cd " + dir.Path("") + " && " + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                                 " convert -o - icon.icns >> icon.icns 2> err";
+    EXPECT_NE(std::system(appended.c_str()), 0);
+    EXPECT_NE(ReadFile(dir.Path("err")).find("standard output is the input icon.icns"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.Path("icon.icns")), original);
+}
+
+// A replaced file keeps its mode; it becomes a new file, so its other hard
+// links keep the old picture.
+TEST_F(OutputTest, AReplacedFileKeepsItsMode)
+{
+    dir.Write("private.png", Bytes{'o'});
+    ASSERT_EQ(chmod(dir.Path("private.png").c_str(), 0600), 0);
+    std::filesystem::create_hard_link(dir.Path("private.png"), dir.Path("other-name.png"));
+    ASSERT_EQ(Emblem({"convert", "-o", "private.png", "icon.icns"}).status, 0);
+    struct stat info;
+    ASSERT_EQ(stat(dir.Path("private.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_TRUE(IsPng(ReadFile(dir.Path("private.png"))));
+    EXPECT_EQ(ReadFile(dir.Path("other-name.png")), "o");
+
+    // A name as long as a name may be still gets its hidden temporary file.
+    const std::string longest(NAME_MAX, 'n');
+    dir.Write(longest, Bytes{'o'});
+    Outcome run = Emblem({"convert", "-o", longest, "icon.icns"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsPng(ReadFile(dir.Path(longest))));
+}
+
+// As another user, the kernel's own rules apply, as they do to cp and to
+// the shell's redirections.
+class AnotherUserTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root, to run the command as another user";
+        OutputTest::SetUp();
+        ASSERT_EQ(chmod(dir.Path("").c_str(), 01777), 0);
+    }
+    // Exits non-zero; what it said on standard error.
+    std::string FailingAsNobody(const std::string &target)
+    {
+        const std::string line = "cd " + dir.Path("") + " && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                 testing_support::ShellCommand(EMBLEM_COMMAND) + " convert -o " + target +
+                                 " icon.icns 2> nobody.err";
+        EXPECT_NE(std::system(line.c_str()), 0);
+        return ReadFile(dir.Path("nobody.err"));
+    }
+};
+
+TEST_F(AnotherUserTest, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    dir.Write("roots.png", Bytes{'r'});
+    EXPECT_NE(FailingAsNobody("roots.png").find("cannot write roots.png: Permission denied"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.Path("roots.png")), "r");
+}
+
+// A link another user planted in a sticky world-writable directory.
+TEST_F(AnotherUserTest, APlantedLinkIsNotFollowedWhereTheKernelProtectsLinks)
+{
+    std::ifstream protection("/proc/sys/fs/protected_symlinks");
+    int protectedLinks = 0;
+    protection >> protectedLinks;
+    if (protectedLinks != 1)
+        GTEST_SKIP() << "fs.protected_symlinks is off on this machine";
+    dir.Write("victim.png", Bytes{'v'});
+    ASSERT_EQ(chmod(dir.Path("victim.png").c_str(), 0666), 0);
+    std::filesystem::create_symlink("victim.png", dir.Path("planted.png"));
+    ASSERT_EQ(lchown(dir.Path("planted.png").c_str(), 4321, 4321), 0);
+    EXPECT_NE(FailingAsNobody("planted.png").find("Permission denied"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.Path("victim.png")), "v");
+}
+
+// Names of descriptors write into the descriptor, whatever it is open on.
+TEST_F(OutputTest, DescriptorNamesWriteIntoTheirDescriptor)
+{
+    const std::string emblem = "cd " + dir.Path("") + " && " + testing_support::ShellCommand(EMBLEM_COMMAND);
+    const std::string piped = emblem + " convert -o /dev/stdout icon.icns | cat > piped.png";
+    ASSERT_EQ(std::system(piped.c_str()), 0);
+    EXPECT_EQ(ReadPng("piped.png").width, 16u);
+    for (const char *name : {"/dev/fd/3", "/proc/self/fd/3"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir.Path("three.png"));
+        const std::string three = emblem + " convert -o " + name + " icon.icns 3> three.png";
+        ASSERT_EQ(std::system(three.c_str()), 0);
+        EXPECT_EQ(ReadPng("three.png").width, 16u);
+    }
+}
+
+// An output directory that cannot be made is one failure, said once.
+TEST_F(OutputTest, AnUnmakeableDirectoryIsReportedOnce)
+{
+    dir.Write("file", Bytes{'f'});
+    dir.Write("two.icns", Writer().Element("ics#", Bytes(64, 1)).Element("icm#", Bytes(48, 2)).Build());
+    Outcome run = Emblem({"convert", "--all", "-o", "file/sub", "icon.icns", "two.icns"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: cannot make directory file/sub: Not a directory\n");
 }
 
 TEST_F(OutputTest, StandardOutputTakesOnePicture)

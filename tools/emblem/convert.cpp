@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
@@ -34,6 +36,56 @@ std::string Collision(const ConvertOptions &options)
         if (added)
             continue;
         return at->second + " and " + file + " would both write " + Stem(file) + "-N.png; convert them apart";
+    }
+    return "";
+}
+
+// The file a name reaches: followed through links where the kernel will
+// follow them (a name given with -o), not where the command replaces the
+// name itself (the names it makes up).
+std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string &path, bool follow)
+{
+    struct stat info;
+    const int named = path == "-" ? 1 : -1;
+    if ((named >= 0 ? ::fstat(named, &info) : follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+        return std::nullopt;
+    if (!follow && !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+// An output that would replace, truncate or write into one of the inputs:
+// what is wrong, before anything is written. Every name the run can write
+// is looked at: OUT, or every STEM-N.png in the output directory.
+std::string OverwritesAnInput(const ConvertOptions &options)
+{
+    std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+    for (const std::string &file : options.files)
+        if (auto at = FileAt(file, true); at && file != "-")
+            inputs.emplace(*at, file);
+    auto check = [&](const std::string &output, bool follow) -> std::string {
+        const auto at = FileAt(output, follow);
+        const auto input = at ? inputs.find(*at) : inputs.end();
+        if (input == inputs.end())
+            return "";
+        return (output == "-" ? std::string("standard output") : output) + " is the input " + input->second +
+               "; nothing was written";
+    };
+    if (options.out && !options.all)
+        return check(*options.out, true);
+    std::set<std::string> stems;
+    for (const std::string &file : options.files)
+        stems.insert(Stem(file));
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(options.out.value_or("."), error)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.rfind('-');
+        if (dash == std::string::npos || name.size() < dash + 6 || name.compare(name.size() - 4, 4, ".png") != 0 ||
+            !stems.count(name.substr(0, dash)) ||
+            name.find_first_not_of("0123456789", dash + 1) != name.size() - 4)
+            continue;
+        if (const std::string wrong = check(entry.path().string(), false); !wrong.empty())
+            return wrong;
     }
     return "";
 }
@@ -75,14 +127,15 @@ public:
             run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"});
             return;
         }
-        if (options_.size) {
-            run->pictures = PicturesOfSize(session_, file, *count, run->directory, *options_.size, !options_.all);
+        if ((options_.size || options_.largest) && !run->directory) {
+            // Chosen by kind, which only a whole walk of the file tells.
+            run->failure = Failure(file, std::nullopt, error.message.empty() ? Error{0, "its elements could not all be read"} : error);
+        } else if (options_.size) {
+            run->pictures = PicturesOfSize(run->directory, *options_.size, !options_.all);
             if (run->pictures.empty())
                 run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
         } else if (options_.largest) {
-            run->pictures = LargestPicture(session_, file, *count, run->directory);
-            if (run->pictures.empty())
-                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture could be loaded"});
+            run->pictures = LargestPicture(run->directory);
         } else if (options_.all) {
             for (ULONG i = 0; i < *count; i++)
                 run->pictures.push_back(i);
@@ -108,6 +161,10 @@ public:
         run->results[k] = Write(run->file, index, picture.get(), error);
     }
 
+    // What stopped the output directory from being made: reported once for
+    // the run, not once for every picture it kept from being written.
+    const std::string &DirectoryFailure() const { return directoryFailure_; }
+
 private:
     std::string Target(const std::string &file, ULONG index)
     {
@@ -117,18 +174,25 @@ private:
         return (std::filesystem::path(options_.out.value_or(".")) / name).string();
     }
 
-    // --all makes its directory when the first picture is about to be written.
-    std::string MakeDirectory()
+    // --all makes its directory when the first picture is about to be
+    // written; false when it cannot be made.
+    bool MakeDirectory()
     {
         if (!options_.all || !options_.out)
-            return "";
+            return true;
         std::lock_guard<std::mutex> guard(directoryLock_);
-        std::error_code error;
-        std::filesystem::create_directories(*options_.out, error);
-        return error ? "cannot make directory " + *options_.out + ": " + error.message() : "";
+        if (!directoryTried_) {
+            directoryTried_ = true;
+            std::error_code error;
+            std::filesystem::create_directories(*options_.out, error);
+            if (error)
+                directoryFailure_ = "cannot make directory " + *options_.out + ": " + error.message();
+        }
+        return directoryFailure_.empty();
     }
 
-    // Empty when written, else the message.
+    // Empty when written (or kept from it by the output directory), else
+    // the message.
     std::string Write(const std::string &file, ULONG index, LoadedPicture *picture, const Error &error)
     {
         if (!picture)
@@ -141,10 +205,12 @@ private:
         std::string failure;
         const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, options_.smallest, &failure);
         if (failure.empty()) {
-            const std::string directory = MakeDirectory();
-            if (!directory.empty())
-                return directory;
-            failure = WriteOutput(target, png, options_.sync);
+            if (!MakeDirectory())
+                return "";
+            // Only -o names one file; the names of --all and the default
+            // names are the command's own, never followed through a link.
+            const OutputName name = options_.out && !options_.all ? OutputName::Given : OutputName::Made;
+            failure = WriteOutput(target, name, png, options_.sync);
         }
         return failure.empty() ? "" : Failure(file, index, {0, "cannot write " + target + ": " + failure});
     }
@@ -152,6 +218,8 @@ private:
     Session &session_;
     const ConvertOptions &options_;
     std::mutex directoryLock_;
+    bool directoryTried_ = false;
+    std::string directoryFailure_;
 };
 
 }  // namespace
@@ -167,6 +235,9 @@ int RunConvert(const std::vector<std::string> &args)
     const std::string collision = Collision(options);
     if (!collision.empty())
         return UsageError(collision);
+    const std::string overwrite = OverwritesAnInput(options);
+    if (!overwrite.empty())
+        return UsageError(overwrite);
 
     Session session;
     if (!session.ok()) {
@@ -202,6 +273,10 @@ int RunConvert(const std::vector<std::string> &args)
     InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
 
     int status = 0;
+    if (!converter.DirectoryFailure().empty()) {
+        std::fprintf(stderr, "emblem: %s\n", converter.DirectoryFailure().c_str());
+        status = 1;
+    }
     for (const FileRun &run : runs) {
         std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
         for (const std::string &result : run.results)

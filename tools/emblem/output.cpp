@@ -14,16 +14,20 @@
 #include <optional>
 #include <spng.h>
 #include <sys/random.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace emblem {
 namespace {
 
 // The temporary files being written, for the signal handler, which may
-// run on any thread: a name is whole before its slot is marked ready, and
-// marked before the file is created, so no file exists that the handler
-// does not know of.
+// run on any thread. A thread registers a name before it creates the file,
+// with the three signals blocked on that thread, and counts itself as
+// creating meanwhile; the handler first marks the run as dying, then waits
+// until no thread is creating, so that no file exists that it does not
+// know of when it removes them.
 enum : int { Free, Filling, Ready };
 struct Temporary {
     std::atomic<int> state{Free};
@@ -31,30 +35,36 @@ struct Temporary {
 };
 // Zero from the start, in pages not touched until used.
 constinit std::array<Temporary, 256> temporaries{};
+constinit std::atomic<int> creating{0};
+constinit std::atomic<bool> dying{false};
+const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 Temporary *Register(const std::string &path)
 {
-    if (path.size() >= PATH_MAX)
-        return nullptr;
-    for (Temporary &slot : temporaries) {
-        int expected = Free;
-        if (!slot.state.compare_exchange_strong(expected, Filling))
-            continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.state.store(Ready);
-        return &slot;
+    for (;;) {
+        for (Temporary &slot : temporaries) {
+            int expected = Free;
+            if (!slot.state.compare_exchange_strong(expected, Filling))
+                continue;
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            slot.state.store(Ready);
+            return &slot;
+        }
+        // Every slot taken: one frees as soon as a write ends.
+        std::this_thread::yield();
     }
-    return nullptr;
 }
 
 void Unregister(Temporary *slot)
 {
-    if (slot)
-        slot->state.store(Free);
+    slot->state.store(Free);
 }
 
 void OnSignal(int signal)
 {
+    dying.store(true);
+    while (creating.load() != 0) {
+    }
     for (Temporary &slot : temporaries)
         if (slot.state.load() == Ready)
             ::unlink(slot.path);
@@ -62,12 +72,40 @@ void OnSignal(int signal)
     ::raise(signal);
 }
 
+// Registers path and creates it, the signals held off this thread
+// meanwhile; -1 with errno when it cannot be created.
+int CreateRegistered(const std::string &path, Temporary **slot)
+{
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal : Signals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    creating.fetch_add(1);
+    if (dying.load()) {
+        // The handler is removing the files; it ends the process.
+        creating.fetch_sub(1);
+        for (;;)
+            ::pause();
+    }
+    *slot = Register(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int error = errno;
+    if (fd < 0)
+        Unregister(*slot);
+    creating.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return fd;
+}
+
 std::filesystem::path DirectoryOf(const std::filesystem::path &path)
 {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// A new file of a name no one else has: .NAME.XXXXXX beside the target.
+// A new file of a name no one else has: .NAME.XXXXXX beside the target,
+// NAME cut short where the whole would be longer than a name may be.
 int CreateTemporary(const std::filesystem::path &target, std::string *name, Temporary **slot)
 {
     // Seeded from the kernel once per thread; std::random_device and the
@@ -86,23 +124,19 @@ int CreateTemporary(const std::filesystem::path &target, std::string *name, Temp
     };
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::filesystem::path directory = DirectoryOf(target);
+    const std::string stem = target.filename().string().substr(0, NAME_MAX - 8);
     for (int attempt = 0; attempt < 100; attempt++) {
-        std::string hidden = ".";
-        hidden += target.filename().string();
-        hidden += '.';
+        std::string hidden = "." + stem + ".";
         for (int i = 0; i < 6; i++)
             hidden += Letters[random() % (sizeof Letters - 1)];
         *name = (directory / hidden).string();
-        *slot = Register(*name);
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return fd;
-        const int error = errno;
-        Unregister(*slot);
-        if (error != EEXIST) {
-            errno = error;
+        if (name->size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
             return -1;
         }
+        const int fd = CreateRegistered(*name, slot);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     errno = EEXIST;
     return -1;
@@ -128,18 +162,29 @@ std::string ErrorText(int error)
 }
 
 // So that a file's new name survives a power cut too.
-void SyncDirectory(const std::string &path)
+bool SyncDirectory(const std::string &path)
 {
     const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
+// What a replaced file was, so that its replacement is the same to its
+// owner: its mode, owner and group, and the file it was when it was opened.
+struct Replaced {
+    struct stat info;
+};
+
 // A new file beside path, renamed over it when whole; with sync, on disk
-// before it is renamed.
-std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
+// before it is renamed. With was, the new file takes the old one's mode,
+// owner and group (as far as the user may give them), and is renamed only
+// if path is still that file.
+std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync, const Replaced *was)
 {
     std::string temporary;
     Temporary *slot = nullptr;
@@ -147,11 +192,30 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
     if (fd < 0)
         return ErrorText(errno);
 
-    bool written = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
-    int error = errno;
+    bool written = true;
+    int error = 0;
+    if (was) {
+        // Owner first: a change of owner clears the mode's special bits.
+        if (::fchown(fd, was->info.st_uid, was->info.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), was->info.st_gid);
+        written = ::fchmod(fd, was->info.st_mode & 0777) == 0;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        written = ::fchmod(fd, 0666 & ~mask) == 0;
+    }
+    written = written && WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
+    error = errno;
     if (::close(fd) != 0 && written) {
         written = false;
         error = errno;
+    }
+    if (written && was) {
+        struct stat now;
+        if (::stat(path.c_str(), &now) != 0 || now.st_dev != was->info.st_dev || now.st_ino != was->info.st_ino) {
+            written = false;
+            error = EAGAIN;
+        }
     }
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
         written = false;
@@ -160,8 +224,12 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
     if (!written)
         ::unlink(temporary.c_str());
     Unregister(slot);
-    if (written && sync)
-        SyncDirectory(path);
+    if (written && sync && !SyncDirectory(path)) {
+        written = false;
+        error = errno;
+    }
+    if (error == EAGAIN && !written)
+        return "it was replaced by another file while it was written";
     return written ? "" : ErrorText(error);
 }
 
@@ -171,7 +239,7 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
 // system or /proc cannot do it; the file is then made as a replacement.
 std::optional<std::string> LinkNewFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
 {
-    const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::nullopt;
     std::optional<std::string> result;
@@ -182,22 +250,28 @@ std::optional<std::string> LinkNewFile(const std::string &path, const std::vecto
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
         if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             result = "";
+        else if (errno == EEXIST)
+            result = "it was made by another program while it was written";
     }
     if (::close(fd) != 0 && result && result->empty()) {
         // Named already, and perhaps not whole.
         result = ErrorText(errno);
         ::unlink(path.c_str());
     }
-    if (result && result->empty() && sync)
-        SyncDirectory(path);
+    if (result && result->empty() && sync && !SyncDirectory(path))
+        result = ErrorText(errno);
     return result;
 }
 
-std::string WriteInto(const std::string &path, const std::vector<uint8_t> &bytes)
+std::string NewFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return ErrorText(errno);
+    if (std::optional<std::string> linked = LinkNewFile(path, bytes, sync))
+        return *linked;
+    return ReplaceFile(path, bytes, sync, nullptr);
+}
+
+std::string WriteToDescriptor(int fd, const std::vector<uint8_t> &bytes)
+{
     bool written = WriteAll(fd, bytes);
     int error = errno;
     if (::close(fd) != 0 && written) {
@@ -207,21 +281,105 @@ std::string WriteInto(const std::string &path, const std::vector<uint8_t> &bytes
     return written ? "" : ErrorText(error);
 }
 
-// Where a chain of symbolic links ends, whether or not that exists.
-bool FollowLinks(std::string *path)
+// The descriptor a name such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
+// stands for, or -1.
+int DescriptorNamed(const std::string &target)
 {
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat info;
-        if (::lstat(path->c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
-        std::error_code error;
-        const std::filesystem::path link(*path), to = std::filesystem::read_symlink(link, error);
-        if (error)
-            return false;
-        *path = (to.is_absolute() ? to : link.parent_path() / to).string();
+    if (target == "/dev/stdout")
+        return 1;
+    if (target == "/dev/stderr")
+        return 2;
+    for (const char *prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string start = prefix;
+        if (target.rfind(start, 0) != 0 || target.size() == start.size())
+            continue;
+        int n = 0;
+        for (size_t i = start.size(); i < target.size(); i++) {
+            if (target[i] < '0' || target[i] > '9' || n > 100000)
+                return -1;
+            n = n * 10 + (target[i] - '0');
+        }
+        return n;
     }
-    errno = ELOOP;
-    return false;
+    return -1;
+}
+
+// A name the command made up itself: never followed through a link. A link
+// or regular file there is replaced by the picture's file.
+std::string WriteMadeName(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
+{
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return ErrorText(errno);
+        return NewFile(target, bytes, sync);
+    }
+    if (S_ISLNK(info.st_mode))
+        return ReplaceFile(target, bytes, sync, nullptr);
+    if (S_ISREG(info.st_mode)) {
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return ErrorText(errno);
+        const Replaced was{info};
+        return ReplaceFile(target, bytes, sync, &was);
+    }
+    if (S_ISDIR(info.st_mode))
+        return "it is a directory";
+    return "it is neither a file nor a link";
+}
+
+// A name the user gave: the kernel follows its links, so that its link
+// protections apply as they do to cp and to the shell's redirections, and
+// the file it reaches is what is written, replaced beside itself.
+std::string WriteGivenName(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
+{
+    // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the descriptor itself, as
+    // the shell's >&N writes it, whatever it is open on (a pipe, a terminal,
+    // a socket or a file).
+    if (const int named = DescriptorNamed(target); named >= 0) {
+        struct stat info;
+        if (::fstat(named, &info) == 0 && !S_ISDIR(info.st_mode)) {
+            const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+            return fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes);
+        }
+    }
+    const int found = ::open(target.c_str(), O_PATH | O_CLOEXEC);
+    if (found < 0) {
+        const int error = errno;
+        struct stat info;
+        if (error == ENOENT && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return "not writing through dangling symlink";
+        if (error != ENOENT)
+            return ErrorText(error);
+        return NewFile(target, bytes, sync);
+    }
+    struct stat info;
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", found);
+    std::string result;
+    if (::fstat(found, &info) != 0) {
+        result = ErrorText(errno);
+    } else if (S_ISREG(info.st_mode)) {
+        std::error_code error;
+        const std::string resolved = std::filesystem::read_symlink(self, error).string();
+        if (error)
+            result = ErrorText(error.value());
+        else if (::faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) != 0)
+            result = ErrorText(errno);
+        else {
+            const Replaced was{info};
+            result = ReplaceFile(resolved, bytes, sync, &was);
+        }
+    } else if (S_ISDIR(info.st_mode)) {
+        result = "it is a directory";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode)) {
+        // Opened again through the descriptor the kernel's walk gave.
+        const int fd = ::open(self, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        result = fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes);
+    } else {
+        result = "it is neither a file, a device nor a FIFO";
+    }
+    ::close(found);
+    return result;
 }
 
 }  // namespace
@@ -268,28 +426,11 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vecto
     return png;
 }
 
-std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
+std::string WriteOutput(const std::string &target, OutputName name, const std::vector<uint8_t> &bytes, bool sync)
 {
     if (target == "-")
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? "" : ErrorText(errno);
-    std::string path = target;
-    if (!FollowLinks(&path))
-        return ErrorText(errno);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT)
-            return ErrorText(errno);
-        if (std::optional<std::string> linked = LinkNewFile(path, bytes, sync))
-            return *linked;
-        return ReplaceFile(path, bytes, sync);
-    }
-    if (S_ISREG(info.st_mode))
-        return ReplaceFile(path, bytes, sync);
-    if (S_ISDIR(info.st_mode))
-        return "it is a directory";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))
-        return WriteInto(path, bytes);
-    return "it is neither a file, a device nor a FIFO";
+    return name == OutputName::Given ? WriteGivenName(target, bytes, sync) : WriteMadeName(target, bytes, sync);
 }
 
 void RemoveTemporariesOnSignals()
@@ -297,7 +438,10 @@ void RemoveTemporariesOnSignals()
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    // Every thread's writes are held off while the handler runs.
+    for (int signal : Signals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : Signals)
         sigaction(signal, &action, nullptr);
 }
 

@@ -1,8 +1,9 @@
-// Where the command's PNG files go, written whole or not at all. Only a
-// regular file (or a name that does not exist) is replaced, by a temporary
-// file beside it renamed into place; a symbolic link is followed and its
-// target replaced so; a device or FIFO is written to directly; "-" is
-// standard output; anything else is refused.
+// Where the command's PNG files go, written whole or not at all. A regular
+// file (or a name that does not exist) is replaced by a temporary file
+// beside it renamed into place, keeping the old file's mode, owner and
+// group; a device, FIFO or pipe is written into; "-" is standard output;
+// anything else is refused. A name the user gave is followed through its
+// links by the kernel; a name the command made up is never followed.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vecto
 // Empty on success, else why the target was not written. The rename keeps
 // a half-written file from ever appearing; sync also waits until the file
 // and its name are on disk, which costs more than a small icon's decoding.
-std::string WriteOutput(const std::string &target, const std::vector<uint8_t> &bytes, bool sync);
+enum class OutputName { Given, Made };
+std::string WriteOutput(const std::string &target, OutputName name, const std::vector<uint8_t> &bytes, bool sync);
 
 // Removes the temporary files still being written when SIGINT, SIGTERM or
 // SIGHUP arrives, then dies of that signal. Called once, before any thread.

@@ -1,55 +1,67 @@
 #include "tools/emblem/picture_choice.h"
 
-#include <functional>
+#include "container/catalogue.h"
+#include "library/emblem_attributes.h"
 
 namespace emblem {
 namespace {
 
-// The pictures that load, with their headers; those that fail are left to
-// the conversion to report, should one of them be chosen by number.
-void ForEachPicture(Session &session, const std::string &file, ULONG count, const Directory &directory,
-                    const std::function<void(ULONG, const PictureInfo &)> &visit)
+struct Kind {
+    ULONG width = 0, height = 0, bits = 0;
+};
+
+// Each picture's kind, by picture number, from the class's directory.
+std::vector<Kind> KindsOf(const Directory &directory)
 {
-    for (ULONG i = 0; i < count; i++) {
-        Error error;
-        if (std::unique_ptr<LoadedPicture> picture = session.Load(file, i, nullptr, &error, directory))
-            visit(i, picture->Info());
+    std::vector<Kind> kinds;
+    if (!directory)
+        return kinds;
+    const auto *header = reinterpret_cast<const EmblemDirectory *>(directory->data());
+    const EmblemElement *elements = DirectoryElements(header);
+    for (ULONG i = 0; i < header->ed_Pictures; i++) {
+        Kind kind;
+        for (const CatalogueEntry &entry : ElementCatalogue)
+            if (entry.ce_Type == elements[i].ee_Type)
+                kind = {entry.ce_Width, entry.ce_Height, entry.ce_Depth};
+        kinds.push_back(kind);
     }
+    return kinds;
 }
 
 }  // namespace
 
-std::vector<ULONG> PicturesOfSize(Session &session, const std::string &file, ULONG count, const Directory &directory,
-                                  Size size, bool best)
+std::vector<ULONG> PicturesOfSize(const Directory &directory, Size size, bool best)
 {
     std::vector<ULONG> found;
-    ULONG bestDepth = 0;
-    ForEachPicture(session, file, count, directory, [&](ULONG i, const PictureInfo &info) {
-        if (info.width != size.width || info.height != size.height)
-            return;
+    ULONG bestBits = 0;
+    const std::vector<Kind> kinds = KindsOf(directory);
+    for (ULONG i = 0; i < kinds.size(); i++) {
+        if (kinds[i].width != size.width || kinds[i].height != size.height)
+            continue;
         if (!best) {
             found.push_back(i);
-        } else if (found.empty() || info.depth > bestDepth) {
+        } else if (found.empty() || kinds[i].bits > bestBits) {
             found = {i};
-            bestDepth = info.depth;
+            bestBits = kinds[i].bits;
         }
-    });
+    }
     return found;
 }
 
-std::vector<ULONG> LargestPicture(Session &session, const std::string &file, ULONG count, const Directory &directory)
+std::vector<ULONG> LargestPicture(const Directory &directory)
 {
     std::vector<ULONG> found;
     unsigned long long bestPixels = 0;
-    ULONG bestDepth = 0;
-    ForEachPicture(session, file, count, directory, [&](ULONG i, const PictureInfo &info) {
-        const unsigned long long pixels = 1ull * info.width * info.height;
-        if (found.empty() || pixels > bestPixels || (pixels == bestPixels && info.depth > bestDepth)) {
+    ULONG bestBits = 0;
+    const std::vector<Kind> kinds = KindsOf(directory);
+    for (ULONG i = 0; i < kinds.size(); i++) {
+        const unsigned long long pixels = 1ull * kinds[i].width * kinds[i].height;
+        if (found.empty() || pixels > bestPixels || (pixels == bestPixels && kinds[i].bits > bestBits)) {
             found = {i};
             bestPixels = pixels;
-            bestDepth = info.depth;
+            bestBits = kinds[i].bits;
         }
-    });
+    }
     return found;
 }
 

@@ -17,6 +17,10 @@ namespace {
 
 const char LibraryName[] = "datatypes/emblem.datatype";
 const ULONG NoCount = 0xFFFFFFFF;
+// "icns" and a length: what standard input must begin with.
+const uint8_t IconHeaderBytes[8] = {'i', 'c', 'n', 's'};
+// Far above any real icns file, whose largest pictures are a few MiB.
+const size_t StandardInputLimit = size_t(256) << 20;
 
 struct Place {
     std::string libs, descriptors;
@@ -116,6 +120,7 @@ std::vector<uint8_t> LoadedPicture::ReadRgba() const
 Session::Session()
 {
     standin::BootOptions options;
+    options.testRig = false;
     const Place place = FindPlace();
     options.libsDirectory = place.libs;
     options.descriptorsDirectory = place.descriptors;
@@ -202,23 +207,36 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
 
 // Standard input, a pipe as well as a file, is read once and reaches the
 // class as a file in memory, as any program hands the datatypes library
-// data it already has.
+// data it already has. Its first bytes are checked before the rest is
+// read, and no more than StandardInputLimit is read.
 bool Session::StandardInputIsIcns(Error *error)
 {
     std::lock_guard<std::mutex> guard(standardInputLock);
     if (!standardInput) {
         std::vector<uint8_t> bytes;
         uint8_t buffer[65536];
-        ssize_t got;
-        while ((got = ::read(0, buffer, sizeof buffer)) != 0) {
+        // The file header first, then the rest once it is an icns file.
+        size_t wanted = sizeof(IconHeaderBytes);
+        while (standardInputError.empty() && bytes.size() < wanted) {
+            const ssize_t got = ::read(0, buffer, std::min(sizeof buffer, wanted - bytes.size()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
                 standardInputError = std::string("cannot read standard input: ") + std::strerror(errno);
                 break;
             }
+            if (got == 0)
+                break;
             bytes.insert(bytes.end(), buffer, buffer + got);
+            if (wanted == sizeof(IconHeaderBytes) && bytes.size() == wanted) {
+                if (!std::equal(IconHeaderBytes, IconHeaderBytes + 4, bytes.begin()))
+                    break;
+                wanted = StandardInputLimit + 1;
+            }
         }
+        if (bytes.size() > StandardInputLimit)
+            standardInputError = "standard input holds more than " + std::to_string(StandardInputLimit >> 20) +
+                                 " MiB, more than an icns file can; nothing past that was read";
         standardInput = std::move(bytes);
     }
     if (!standardInputError.empty()) {
@@ -227,9 +245,8 @@ bool Session::StandardInputIsIcns(Error *error)
     }
     // The command reads icns files only; other data would find its own
     // datatype.
-    static const char Magic[] = {'i', 'c', 'n', 's'};
-    if (standardInput->size() < sizeof Magic || !std::equal(Magic, Magic + sizeof Magic, standardInput->begin())) {
-        const LONG code = standardInput->size() < sizeof Magic ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
+    if (standardInput->size() < 4 || !std::equal(IconHeaderBytes, IconHeaderBytes + 4, standardInput->begin())) {
+        const LONG code = standardInput->size() < 4 ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
         *error = Error{code, Message(code, "-")};
         return false;
     }
