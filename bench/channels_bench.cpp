@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/pictures.h"
-#include "decoders/decoders.h"
+#include "codecs/channels.h"
 
 namespace {
 

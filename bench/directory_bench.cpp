@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "library/emblem_attributes.h"
+#include "format/emblem_attributes.h"
 #include "standin/platform.h"
 #include "standin/program.h"
 #include "tests/support/icns_writer.h"

@@ -1,4 +1,4 @@
-// DecodeJpeg2000 with 1, 2, 4 threads and all cores, and the speed-up of
+// FillFromJpeg2000 with 1, 2, 4 threads and all cores, and the speed-up of
 // each over one thread, measured in the same run.
 #include <benchmark/benchmark.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "bench/pictures.h"
-#include "decoders/decoders.h"
-#include "library/class_base.h"
+#include "class/class_base.h"
+#include "class/decoders.h"
 #include "standin/codec.h"
 #include "standin/platform.h"
 
@@ -39,7 +39,7 @@ void BM_DecodeJpeg2000(benchmark::State &state)
         info.ei_Width = info.ei_Height = UWORD(side);
         info.ei_DataLength = ULONG(payload.size());
         info.ei_Data = payload.data();
-        if (DecodeJpeg2000(&info, pixels.data()) != 0) {
+        if (FillFromJpeg2000(nullptr, BNULL, &info, pixels.data(), ULONG(pixels.size() / 4)) != 0) {
             state.SkipWithError("decoding failed");
             break;
         }

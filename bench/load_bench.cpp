@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "bench/pictures.h"
-#include "decoders/decoders.h"
+#include "codecs/channels.h"
 #include "standin/codec.h"
 #include "standin/platform.h"
 #include "standin/program.h"

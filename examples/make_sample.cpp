@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "decoders/palettes.h"
+#include "codecs/palettes.h"
 #include "tests/support/icns_writer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "decoders/decoders.h"
+#include "codecs/channels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "decoders/decoders.h"
-#include "library/class_base.h"
+#include "class/class_base.h"
+#include "class/decoders.h"
 #include "standin/faults.h"
 #include "standin/platform.h"
 #include "standin/program.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     info.ei_DataLength = ULONG(length);
     info.ei_Data = payload;
     std::vector<UBYTE> pixels(size_t(side) * side * 4);
-    const ULONG result = DecodeJpeg2000(&info, pixels.data());
+    const ULONG result = FillFromJpeg2000(nullptr, BNULL, &info, pixels.data(), ULONG(pixels.size() / 4));
     if (result != 0 && result != DTERROR_INVALID_DATA && result != ERROR_NO_FREE_STORE)
         std::abort();
     if (standin::LiveCount(standin::Resource::CodecObject) != 0 ||

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "library/descriptor.h"
+#include "class/descriptor.h"
 #include "standin/descriptors.h"
 #include "tests/support/platform_test.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "container/catalogue.h"
+#include "format/catalogue.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "decoders/palettes.h"
+#include "codecs/palettes.h"
 #include "tests/support/catalogue_kinds.h"
 #include "tests/support/icns_writer.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/picture_reader.h"
 
-#include "library/emblem_attributes.h"
+#include "format/emblem_attributes.h"
 
 namespace testing_support {
 

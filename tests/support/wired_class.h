@@ -2,8 +2,8 @@
 // system's routines directly; its superclass is "picture.datatype".
 #pragma once
 
-#include "container/catalogue.h"
-#include "library/class_base.h"
+#include "format/catalogue.h"
+#include "class/class_base.h"
 #include "standin/program.h"
 
 namespace testing_support {

@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "tests/support/classic_icon_fixtures.h"
 #include "tests/support/catalogue_kinds.h"
+#include "tests/support/classic_icon_fixtures.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/json.h"
 #include "tests/support/platform_test.h"
@@ -291,6 +291,21 @@ TEST_F(EmblemCommandTest, StandardInputIsCheckedBeforeItIsRead)
     EXPECT_NE(std::system(endless.c_str()), 0);
     EXPECT_NE(testing_support::ReadFile(dir.Path("endless.err")).find("standard input holds more than 256 MiB"),
               std::string::npos);
+}
+
+// On request info says why invalid data is invalid, in the table's messages
+// and in JSON; without it the messages are as they always were.
+TEST_F(EmblemCommandTest, VerboseInfoSaysWhyDataIsInvalid)
+{
+    dir.Write("bad.icns", Writer().Element("ic10", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}).Build());
+    const std::string plain = "emblem: bad.icns: picture 0: Invalid data (error 2008)";
+    const std::string why = plain + ": the PNG's header is not of its kind's size\n";
+    EXPECT_EQ(Emblem({"info", "bad.icns"}).err, plain + "\n");
+    EXPECT_EQ(Emblem({"info", "-v", "bad.icns"}).err, why);
+    EXPECT_EQ(Emblem({"info", "--verbose", "bad.icns"}).err, why);
+    Outcome json = Emblem({"info", "--json", "-v", "bad.icns"});
+    EXPECT_NE(json.out.find("\"cause\": \"the PNG's header is not of its kind's size\""), std::string::npos) << json.out;
+    EXPECT_EQ(Emblem({"info", "--json", "bad.icns"}).out.find("cause"), std::string::npos);
 }
 
 }  // namespace

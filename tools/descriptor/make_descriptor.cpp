@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "library/descriptor.h"
+#include "class/descriptor.h"
 #include "standin/descriptors.h"
 
 int main(int argc, char **argv)

@@ -3,7 +3,7 @@
 namespace emblem {
 
 const char Usage[] =
-    "usage: emblem info [--json] [-j JOBS] FILE...\n"
+    "usage: emblem info [--json] [-v] [-j JOBS] FILE...\n"
     "       emblem convert [-p N | --size N|WxH | --largest | --all] [-o OUT] [-j JOBS] FILE...\n"
     "       emblem help [info | convert]\n"
     "       emblem --help | --version\n";
@@ -11,7 +11,7 @@ const char Usage[] =
 namespace {
 
 const char InfoHelp[] =
-    "emblem info [--json] [-j JOBS] FILE...\n"
+    "emblem info [--json] [-v] [-j JOBS] FILE...\n"
     "\n"
     "Lists the pictures of each icns FILE: number, element type, payload format\n"
     "(one-bit, indexed, run-length, ARGB, PNG, JPEG 2000), size, depth, masking\n"
@@ -24,6 +24,7 @@ const char InfoHelp[] =
     "              {\"file\", \"pictures\", \"error\", \"items\": [{\"picture\", \"error\",\n"
     "              \"type\", \"format\", \"width\", \"height\", \"depth\", \"masking\",\n"
     "              \"colors\", \"name\"}]}, failures inside it\n"
+    "  -v, --verbose  also why invalid data is invalid (\"cause\" in JSON)\n"
     "  -j, --jobs JOBS  pictures loaded at once, over all files (default and 0:\n"
     "              one per core); every picture is decoded to know its header\n"
     "  -h, --help  this help\n"

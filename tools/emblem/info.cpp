@@ -139,22 +139,26 @@ std::string Quoted(const std::string &text)
     return out + "\"";
 }
 
-std::string ErrorJson(const std::optional<Error> &error)
+// With verbose, "cause" too: why invalid data is invalid, or null.
+std::string ErrorJson(const std::optional<Error> &error, bool verbose)
 {
     if (!error)
         return "null";
-    return "{\"code\": " + std::to_string(error->code) + ", \"message\": " + Quoted(error->message) + "}";
+    std::string json = "{\"code\": " + std::to_string(error->code) + ", \"message\": " + Quoted(error->message);
+    if (verbose)
+        json += ", \"cause\": " + (error->cause != 0 ? Quoted(CauseText(error->cause)) : std::string("null"));
+    return json + "}";
 }
 
-void PrintJson(const FileReport &report)
+void PrintJson(const FileReport &report, bool verbose)
 {
     std::string line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
                        (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
-                       ", \"error\": " + ErrorJson(report.error) + ", \"items\": [";
+                       ", \"error\": " + ErrorJson(report.error, verbose) + ", \"items\": [";
     for (size_t i = 0; i < report.items.size(); i++) {
         const Item &item = report.items[i];
         line += i ? ", " : "";
-        line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error);
+        line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error, verbose);
         if (item.error) {
             line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
                     "\"colors\": null, \"name\": null}";
@@ -180,10 +184,10 @@ const char *MaskingName(ULONG masking)
 }
 
 // The table on standard output, failures on standard error.
-void PrintTable(const FileReport &report)
+void PrintTable(const FileReport &report, bool verbose)
 {
     if (!report.pictures) {
-        std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error).c_str());
+        std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
         return;
     }
     std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
@@ -194,7 +198,7 @@ void PrintTable(const FileReport &report)
     for (const Item &item : report.items) {
         if (item.error) {
             std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
-            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error).c_str());
+            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose).c_str());
             continue;
         }
         const std::string size = std::to_string(item.info.width) + " x " + std::to_string(item.info.height);
@@ -228,7 +232,7 @@ int RunInfo(const std::vector<std::string> &args)
         for (const Item &item : report.items)
             if (item.error)
                 status = 1;
-        options.json ? PrintJson(report) : PrintTable(report);
+        options.json ? PrintJson(report, options.verbose) : PrintTable(report, options.verbose);
     }
     if (!CloseStandardOutput())
         status = 1;

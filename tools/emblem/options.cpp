@@ -155,6 +155,7 @@ std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *
 {
     const std::vector<Option> known = {
         {0, "json", false, [&](const std::string &) { options->json = true; return std::string(); }},
+        {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
         JobsOption(&options->jobs),
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };

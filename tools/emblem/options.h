@@ -30,6 +30,7 @@ struct ConvertOptions {
 
 struct InfoOptions {
     bool json = false;
+    bool verbose = false;  // why each invalid picture is invalid
     unsigned jobs = 0;  // 0: one per core
     bool help = false;
     std::vector<std::string> files;

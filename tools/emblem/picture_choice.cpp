@@ -1,7 +1,7 @@
 #include "tools/emblem/picture_choice.h"
 
-#include "container/catalogue.h"
-#include "library/emblem_attributes.h"
+#include "format/catalogue.h"
+#include "format/emblem_attributes.h"
 
 namespace emblem {
 namespace {

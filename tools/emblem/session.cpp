@@ -1,6 +1,6 @@
 #include "tools/emblem/session.h"
 
-#include "library/emblem_attributes.h"
+#include "format/emblem_attributes.h"
 #include "standin/codec.h"
 #include "tools/emblem/parallel.h"
 
@@ -45,7 +45,7 @@ Place FindPlace()
 
 }  // namespace
 
-std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error)
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause)
 {
     std::string line = file + ": ";
     if (picture)
@@ -53,7 +53,30 @@ std::string Failure(const std::string &file, std::optional<ULONG> picture, const
     line += error.message;
     if (error.code != 0)
         line += " (error " + std::to_string(error.code) + ")";
+    if (withCause && error.cause != EMBLEMIC_None)
+        line += ": " + CauseText(error.cause);
     return line;
+}
+
+std::string CauseText(ULONG cause)
+{
+    static const char *const Texts[] = {
+        "",
+        "an element's length is 8 or less",
+        "the payload is longer than its kind could ever need",
+        "the payload holds none of the codings its kind may hold",
+        "the one-bit payload is not its two planes",
+        "the indexed payload is not one index for each pixel",
+        "the one-bit partner holding the mask is shorter than its two planes",
+        "the run-length channels are damaged",
+        "the 8-bit mask holds fewer bytes than the picture has pixels",
+        "the ARGB planes end before the picture does",
+        "the PNG's header is not of its kind's size",
+        "the PNG cannot be decoded to a picture of its kind's size",
+        "the JPEG 2000 header's components, size or tiles are not its kind's",
+        "the JPEG 2000 codestream cannot be decoded to four components of its kind's size",
+    };
+    return cause < sizeof Texts / sizeof Texts[0] ? Texts[cause] : "cause " + std::to_string(cause);
 }
 
 LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes)
@@ -161,8 +184,10 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
 {
     ULONG stored = NoCount;
     EmblemDirectory *made = nullptr;
+    ULONG cause = EMBLEMIC_None;
     TagItem selection[] = {
         {PDTA_WhichPicture, index},
+        {EMBLEMA_GetInvalidCause, TagValue(&cause)},
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
         {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known ? known->data() : nullptr)},
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
@@ -199,7 +224,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     }
     if (!o) {
         const LONG code = program_->IDOS->IoErr();
-        *error = Error{code, Message(code, path)};
+        *error = Error{code, Message(code, path), cause};
         return nullptr;
     }
     return std::make_unique<LoadedPicture>(*program_, o, fromStandardInput);

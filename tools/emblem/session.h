@@ -16,10 +16,14 @@ namespace emblem {
 struct Error {
     LONG code;  // 0 when the message says all
     std::string message;
+    ULONG cause = 0;  // with invalid data: why, an EMBLEMIC_ value
 };
 
-// "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed.
-std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error);
+// "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed;
+// withCause adds why invalid data is invalid.
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause = false);
+// What an EMBLEMIC_ value means, in words; empty for none.
+std::string CauseText(ULONG cause);
 
 struct PictureInfo {
     ULONG width, height, depth, masking, colors;

@@ -1,0 +1,54 @@
+// The elements of one file as a load learns them: each header read at most
+// once, in file order, and only as far as the load needs, so that a bad
+// element beyond what is wanted stays unseen. Pictures are numbered as the
+// file has always numbered them: the classic types in file order, then
+// the newer ones in file order.
+#pragma once
+
+#include "format/catalogue.h"
+#include "format/emblem_attributes.h"
+#include "host/intuition.h"
+
+// The mask and partner types: the four one-bit kinds and the four 8-bit masks.
+inline constexpr ULONG MaskKinds = 8;
+
+struct ElementList {
+    EmblemElement *el_Items;
+    ULONG el_Count;
+    ULONG el_Capacity;
+    EmblemElement el_Inline[16];
+};
+
+struct ElementWalk {
+    Class *ew_Class;
+    BPTR ew_File;
+    QUAD ew_Next;      // where the next element header is
+    BOOL ew_AtNext;    // the file stands there
+    ULONG ew_End;      // 0 while there is more; 2009 after a clean end; else the failure
+    ULONG ew_Cause;    // with 2008: why, an EMBLEMIC_ value
+    BOOL ew_Counted;   // the end leaves a count: a clean end, or a failed header read
+    ElementList ew_Classic;
+    ElementList ew_Newer;
+    EmblemElement ew_Masks[MaskKinds];
+    ULONG ew_MaskCount;
+    const EmblemDirectory *ew_Known;  // the caller's, until an element in it proves wrong
+};
+
+// The walk is not ready to be moved once started: its lists may point
+// into it.
+void StartWalk(ElementWalk *walk, Class *cl, BPTR fh, const EmblemDirectory *known);
+void EndWalk(ElementWalk *walk);
+
+// Walks to the end. The count is stored at a clean end, and after a failed
+// header read with the pictures seen so far; the result is then that
+// read's code.
+ULONG CountPictures(ElementWalk *walk, ULONG *count);
+// The picture's element, with the file standing at its payload; 2009 when
+// the file has no such picture.
+ULONG FindPicture(ElementWalk *walk, ULONG index, EmblemElement *found);
+// The first element of a mask or partner type in file order, with the file
+// standing at its payload; 2009 when the file has none.
+ULONG FindMaskElement(ElementWalk *walk, ULONG type, EmblemElement *found);
+// The whole file's directory in a block of its own (FreeVec), or NULL with
+// 0 when the walk did not read the whole file cleanly itself.
+ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory);

@@ -1,0 +1,171 @@
+#include "class/load.h"
+
+#include "class/class_base.h"
+#include "class/decoders.h"
+#include "class/element_directory.h"
+#include "class/io_failure.h"
+#include "format/big_endian.h"
+#include "format/payload_format.h"
+
+namespace {
+
+// One row for each payload format: the decoder, and what the bitmap header
+// says of the picture it makes.
+struct DecoderChoice {
+    ULONG dc_Format;
+    UBYTE dc_PictureDepth;  // bmh_Depth the decoder sees
+    UBYTE dc_Masking;       // bmh_Masking set before the call, mskNone for untouched
+    ElementDecoder dc_Decoder;
+};
+
+const DecoderChoice DecoderByFormat[] = {
+    {EMBLEMPF_OneBit, 1, mskNone, DecodeOneBit},
+    {EMBLEMPF_Indexed, 8, mskNone, DecodeIndexed},
+    {EMBLEMPF_RunLength, 32, mskHasAlpha, DecodeRunLength},
+    {EMBLEMPF_Argb, 32, mskHasAlpha, DecodeArgb},
+    {EMBLEMPF_Png, 32, mskHasAlpha, DecodePng},
+    {EMBLEMPF_Jpeg2000, 32, mskHasAlpha, DecodeJpeg2000},
+};
+
+const DecoderChoice *ChooseDecoder(ULONG format)
+{
+    for (const DecoderChoice &choice : DecoderByFormat)
+        if (choice.dc_Format == format)
+            return &choice;
+    return nullptr;
+}
+
+// The length field is untrusted: a payload that cannot be in the file, or
+// that is longer than its kind could ever need, is refused before its
+// buffer is allocated or a byte of it read.
+ULONG CheckPayloadLength(DOSIFace *IDOS, BPTR fh, ElementInfo *info)
+{
+    const QUAD size = IDOS->GetFileSize(fh);
+    const QUAD position = size == -1 ? -1 : IDOS->GetFilePosition(fh);
+    if (position == -1)
+        return IoFailure(IDOS);
+    if (position > size || QUAD(info->ei_DataLength) > size - position)
+        return DTERROR_NOT_ENOUGH_DATA;
+    if (info->ei_DataLength > PayloadCeiling(info))
+        return InvalidData(info, EMBLEMIC_PayloadTooLong);
+    return 0;
+}
+
+ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const EmblemElement &element, ElementWalk *walk,
+                  LoadFacts *facts)
+{
+    ClassBase *base = BaseOf(cl);
+    DOSIFace *IDOS = base->IDOS;
+    ExecIFace *IExec = base->IExec;
+
+    ElementInfo info;
+    ClassifyElement(element.ee_Type, &info);
+    info.ei_Walk = walk;
+    bmhd->bmh_Width = info.ei_Width;
+    bmhd->bmh_Height = info.ei_Height;
+    bmhd->bmh_Depth = UBYTE(info.ei_Depth);
+
+    info.ei_DataLength = element.ee_Length - 8;
+    ULONG result = CheckPayloadLength(IDOS, fh, &info);
+    if (result == 0) {
+        info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(info.ei_DataLength, MEMF_SHARED));
+        if (!info.ei_Data)
+            result = ERROR_NO_FREE_STORE;
+    }
+    if (result == 0) {
+        const LONG got = IDOS->Read(fh, info.ei_Data, LONG(info.ei_DataLength));
+        if (ULONG(got) != info.ei_DataLength) {
+            result = got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
+        } else if (const DecoderChoice *choice = ChooseDecoder(PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height))) {
+            facts->lf_ElementType = element.ee_Type;
+            facts->lf_PayloadFormat = choice->dc_Format;
+            bmhd->bmh_Depth = choice->dc_PictureDepth;
+            if (choice->dc_Masking != mskNone)
+                bmhd->bmh_Masking = choice->dc_Masking;
+            result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
+        } else {
+            result = InvalidData(&info, EMBLEMIC_UnknownPayload);
+        }
+    }
+    IExec->FreeVec(info.ei_Data);
+    facts->lf_Cause = info.ei_Cause;
+    return result;
+}
+
+}  // namespace
+
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
+                    const DirectoryExchange *directory, LoadFacts *facts)
+{
+    DOSIFace *IDOS = BaseOf(cl)->IDOS;
+
+    UBYTE fileHeader[sizeof(IconFileHeader)];
+    const LONG got = IDOS->Read(fh, fileHeader, sizeof fileHeader);
+    if (got == -1)
+        return IoFailure(IDOS);
+    if (got != sizeof fileHeader)
+        return DTERROR_NOT_ENOUGH_DATA;
+    if (ReadBigEndian32(fileHeader) != IconFileMagic)
+        return ERROR_OBJECT_WRONG_TYPE;
+
+    ElementWalk walk;
+    StartWalk(&walk, cl, fh, directory->de_Known);
+    ULONG result = 0;
+    if (count) {
+        result = CountPictures(&walk, count);
+        if (result == 0 && pictureIndex >= *count)
+            result = DTERROR_NOT_AVAILABLE;
+    }
+    EmblemElement element;
+    if (result == 0)
+        result = FindPicture(&walk, pictureIndex, &element);
+    if (result == 0)
+        result = ReadPicture(cl, o, fh, bmhd, element, &walk, facts);
+    // A damaged element the walk met, in the count, the find or a mask search.
+    if (result == DTERROR_INVALID_DATA && facts->lf_Cause == EMBLEMIC_None)
+        facts->lf_Cause = walk.ew_Cause;
+    if (directory->de_Made) {
+        const ULONG made = MakeDirectory(&walk, directory->de_Made);
+        if (result == 0)
+            result = made;
+    }
+    EndWalk(&walk);
+    return result;
+}
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
+{
+    ClassBase *base = BaseOf(cl);
+    UtilityIFace *IUtility = base->IUtility;
+    DataTypesIFace *IDataTypes = base->IDataTypes;
+
+    auto name = reinterpret_cast<CONST_STRPTR>(IUtility->GetTagData(DTA_Name, 0, attrs));
+    if (!name)
+        name = "Untitled";
+    auto pictureIndex = ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs));
+    auto count = reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs));
+    auto cause = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMA_GetInvalidCause, 0, attrs));
+    const DirectoryExchange directory = {
+        reinterpret_cast<const EmblemDirectory *>(IUtility->GetTagData(EMBLEMA_KnownDirectory, 0, attrs)),
+        reinterpret_cast<EmblemDirectory **>(IUtility->GetTagData(EMBLEMA_GetDirectory, 0, attrs)),
+    };
+
+    BitMapHeader *bmhd = nullptr;
+    BPTR fh = BNULL;
+    IPTR sourceType = 0;
+    IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &bmhd, DTA_Handle, &fh, DTA_SourceType, &sourceType, TAG_DONE);
+
+    if (sourceType != DTST_FILE)
+        return ERROR_NOT_IMPLEMENTED;
+    if (!bmhd || fh == BNULL)
+        return ERROR_REQUIRED_ARG_MISSING;
+
+    ULONG result = ReadContainer(cl, o, fh, bmhd, pictureIndex, count, &directory, facts);
+    if (cause)
+        *cause = result == DTERROR_INVALID_DATA ? facts->lf_Cause : EMBLEMIC_None;
+    if (result != 0)
+        return result;
+
+    IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_ObjName, base->IDOS->FilePart(name), TAG_DONE);
+    return 0;
+}

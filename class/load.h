@@ -1,0 +1,31 @@
+// The load driver: from the object's file to a decoded picture.
+#pragma once
+
+#include "format/catalogue.h"
+#include "host/datatypes.h"
+
+struct IconFileHeader {
+    ULONG ifh_Magic;   // "icns"
+    ULONG ifh_Length;  // read, never trusted: the walk ends at the end of the file
+};
+static_assert(sizeof(IconFileHeader) == 8);
+
+inline constexpr ULONG IconFileMagic = MAKE_ID('i', 'c', 'n', 's');
+
+// What a load learns beyond the bitmap header, for the class to answer
+// programs with.
+struct LoadFacts {
+    ULONG lf_ElementType;
+    ULONG lf_PayloadFormat;
+    ULONG lf_Cause;  // with DTERROR_INVALID_DATA: why, an EMBLEMIC_ value
+};
+
+// The file's directory: the one handed in, and where to store a new one.
+struct DirectoryExchange {
+    const EmblemDirectory *de_Known;
+    EmblemDirectory **de_Made;
+};
+
+ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts);
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
+                    const DirectoryExchange *directory, LoadFacts *facts);

@@ -1,0 +1,27 @@
+// What the decoders hand the object, and what they ask of it first: the
+// nominal size and source mode, the palette, and a picture of ARGB pixels.
+#pragma once
+
+#include "format/catalogue.h"
+#include "host/datatypes.h"
+
+// The result of a refusal the object reported: its number, and 103 when it
+// gave none, since a refusal must never pass as success.
+ULONG RefusalResult(LONG errorLevel, LONG errorNumber);
+
+// Nominal size and the pixel-array source mode, with the object's refusal.
+ULONG PreparePixelArray(Class *cl, Object *o, ULONG width, ULONG height);
+
+// 2, 16 or 256 colours of the classic palettes; any other count sets nothing.
+void SetPalette(Class *cl, Object *o, ULONG count);
+
+// What a 32-bit decoder does with its payload: check it from its header
+// alone, before anything is made for it (NULL: nothing to check), and fill
+// a cleared buffer of pixelCount ARGB pixels, the picture's, from it.
+typedef ULONG (*ArgbCheck)(ElementInfo *info);
+typedef ULONG (*ArgbFill)(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount);
+
+// The path every 32-bit decoder shares: nominal size and mode, the check,
+// the pixel buffer, the fill, and the pixels written to the superclass.
+ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
+                     ArgbFill fill);

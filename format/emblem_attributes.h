@@ -1,0 +1,77 @@
+// The class's own attributes, for programs: which element a picture came
+// from and how its payload was coded (read them with GetDTAttrs once the
+// object exists; only the load sets them), and two creation attributes
+// that let a program that loads many pictures of one file walk it once.
+#pragma once
+
+#include "host/utility.h"
+
+enum : Tag {
+    EMBLEMA_Dummy = TAG_USER + 0x0E3B0000,
+    EMBLEMA_ElementType = EMBLEMA_Dummy + 1,    // ULONG: the element's four characters, as MAKE_ID gives them
+    EMBLEMA_PayloadFormat = EMBLEMA_Dummy + 2,  // ULONG: one of the EMBLEMPF_ values
+    // EmblemDirectory **, at creation: where the load stores the directory
+    // of the whole file once it has read it to the end itself (it does
+    // with PDTA_GetNumPictures), also when a later step fails, as the
+    // count is stored; NULL otherwise. The block is the caller's, for
+    // FreeVec.
+    EMBLEMA_GetDirectory = EMBLEMA_Dummy + 3,
+    // const EmblemDirectory *, at creation: a directory an earlier load of
+    // the same file stored, so that this load need not walk the file again.
+    // The class checks every element it takes from it against the file and
+    // walks the file itself where one does not hold. Read only during the
+    // creation; the caller keeps it.
+    EMBLEMA_KnownDirectory = EMBLEMA_Dummy + 4,
+    // ULONG *, at creation: where a load that fails with DTERROR_INVALID_DATA
+    // stores why, one of the EMBLEMIC_ values (0 for any other result).
+    EMBLEMA_GetInvalidCause = EMBLEMA_Dummy + 5,
+};
+
+// Why a file's data is invalid: each DTERROR_INVALID_DATA has one.
+enum : ULONG {
+    EMBLEMIC_None = 0,
+    EMBLEMIC_ElementLength = 1,  // an element's length is 8 or less
+    EMBLEMIC_PayloadTooLong,     // longer than its kind could ever need
+    EMBLEMIC_UnknownPayload,     // none of the codings its kind may hold
+    EMBLEMIC_OneBitLength,       // a one-bit payload that is not its two planes
+    EMBLEMIC_IndexedLength,      // an indexed payload that is not one index per pixel
+    EMBLEMIC_PartnerShort,       // the one-bit partner holds less than its two planes
+    EMBLEMIC_ChannelsDamaged,    // a run-length packet cut short, or no channels at all
+    EMBLEMIC_MaskShort,          // the 8-bit mask holds fewer bytes than the picture has pixels
+    EMBLEMIC_ArgbPlanesShort,    // the ARGB planes end before the picture does
+    EMBLEMIC_PngHeader,          // the PNG's header is not of its kind's size
+    EMBLEMIC_PngUndecodable,     // the PNG could not be decoded to a picture of that size
+    EMBLEMIC_Jpeg2000Header,     // the JP2 header's components, size or tiles are not its kind's
+    EMBLEMIC_Jpeg2000Undecodable,  // the codestream could not be decoded to four such components
+};
+
+enum : ULONG {
+    EMBLEMPF_OneBit = 1,
+    EMBLEMPF_Indexed = 2,
+    EMBLEMPF_RunLength = 3,
+    EMBLEMPF_Argb = 4,
+    EMBLEMPF_Png = 5,
+    EMBLEMPF_Jpeg2000 = 6,
+};
+
+struct EmblemElement {
+    QUAD ee_Offset;   // of the element's header in the file
+    ULONG ee_Type;
+    ULONG ee_Length;  // header included
+};
+
+// One block of ed_Size bytes: this header, then ed_Pictures elements by
+// picture number, then ed_Masks elements, the first of each mask type in
+// file order. A program may copy it byte for byte and hand the copy back.
+struct EmblemDirectory {
+    ULONG ed_Size;
+    ULONG ed_Pictures;
+    ULONG ed_Masks;
+    ULONG ed_Reserved;  // 0
+    QUAD ed_FileSize;
+};
+
+inline const EmblemElement *DirectoryElements(const EmblemDirectory *directory)
+{
+    return reinterpret_cast<const EmblemElement *>(directory + 1);
+}

@@ -1,0 +1,213 @@
+// The class as programs meet it: through NewDTObjectA, with the library
+// file loaded by its resident tag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "class/emblem_class.h"
+#include "format/emblem_attributes.h"
+#include "standin/services.h"
+#include "tests/support/platform_test.h"
+#include "tests/support/wired_class.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::Writer;
+using testing_support::CountLive;
+using testing_support::NothingAlive;
+using testing_support::PlatformTest;
+
+const Bytes MonoPayload(64, 0xF0);
+
+class EmblemClassTest : public PlatformTest {};
+
+TEST_F(EmblemClassTest, NewDTObjectLoadsAPicture)
+{
+    const std::string path =
+        Write("two.icns", Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("icm#", Bytes(48, 0)).Build());
+    ULONG count = 0;
+    Object *o = program->IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, 1, PDTA_GetNumPictures, &count, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(count, 2u);
+    BitMapHeader *header = nullptr;
+    CONST_STRPTR name = nullptr;
+    EXPECT_EQ(program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, DTA_ObjName, &name, TAG_DONE), 2u);
+    EXPECT_EQ(header->bmh_Width, 16);
+    EXPECT_EQ(header->bmh_Height, 12);
+    EXPECT_EQ(header->bmh_Depth, 1);
+    EXPECT_STREQ(name, "two.icns");
+    EXPECT_STREQ(OCLASS(o)->cl_ID, "emblem.datatype");
+    program->IDataTypes->DisposeDTObject(o);
+}
+
+TEST_F(EmblemClassTest, AFailedLoadLeavesNoObjectAndItsCodeInIoErr)
+{
+    struct {
+        const char *name;
+        Bytes file;
+        LONG code;
+    } cases[] = {
+        // The descriptor's mask is compared with its case: no datatype for this.
+        {"upper.icns", Writer().Element("ics#", MonoPayload).Build(), DTERROR_UNKNOWN_DATATYPE},
+        {"cut.icns", Writer().Element("ics#", Bytes(63, 0)).Build(), DTERROR_INVALID_DATA},
+        {"none.icns", Writer().Element("s8mk", Bytes(256, 0)).Build(), DTERROR_NOT_AVAILABLE},
+        // Not an icon file at all: the platform finds no datatype for it.
+        {"picture.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, DTERROR_UNKNOWN_DATATYPE},
+        {"short", Bytes{'i', 'c'}, DTERROR_UNKNOWN_DATATYPE},
+    };
+    std::memcpy(cases[0].file.data(), "ICNS", 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.file);
+        program->IDOS->SetIoErr(0);
+        EXPECT_EQ(program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE), nullptr);
+        EXPECT_EQ(program->IDOS->IoErr(), c.code);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
+    EXPECT_EQ(program->IDataTypes->NewDTObject(dir.Path("missing.icns").c_str(), TAG_DONE), nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(DTERROR_COULDNT_OPEN));
+}
+
+TEST_F(EmblemClassTest, EachThreadSeesItsOwnCode)
+{
+    const std::string none = Write("none.icns", Writer().Element("s8mk", Bytes(256, 0)).Build());
+    const std::string invalid = Write("invalid.icns", Writer().Header("ics#", 4).Build());
+    auto loop = [this](const std::string &path, LONG expected, int *mismatches) {
+        for (int i = 0; i < 200; i++) {
+            Object *o = program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE);
+            if (o || program->IDOS->IoErr() != expected)
+                ++*mismatches;
+        }
+    };
+    int first = 0, second = 0;
+    std::thread a(loop, none, LONG(DTERROR_NOT_AVAILABLE), &first);
+    std::thread b(loop, invalid, LONG(DTERROR_INVALID_DATA), &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+}
+
+// Data in memory reaches the class as a file it reads through its handle.
+TEST_F(EmblemClassTest, AnIconFileInMemoryLoadsThroughTheClass)
+{
+    const Bytes file = Writer().Element("s8mk", Bytes(256, 0)).Element("ics#", MonoPayload).Element("ic04", icns::EncodeArgbPayload(Bytes(1024, 0x80))).Build();
+    ULONG count = 0;
+    Object *o = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, file.data(),
+                                                  DTA_SourceSize, file.size(), DTA_GroupID, GID_PICTURE,
+                                                  PDTA_WhichPicture, 1, PDTA_GetNumPictures, &count, TAG_DONE);
+    ASSERT_NE(o, nullptr) << program->IDOS->IoErr();
+    EXPECT_EQ(count, 2u);
+    IPTR sourceType = 0;
+    BitMapHeader *header = nullptr;
+    program->IDataTypes->GetDTAttrs(o, DTA_SourceType, &sourceType, PDTA_BitMapHeader, &header, TAG_DONE);
+    EXPECT_EQ(sourceType, DTST_FILE) << "memory reaches the class as a file";
+    EXPECT_EQ(header->bmh_Width, 16);
+    EXPECT_EQ(header->bmh_Depth, 32);
+    program->IDataTypes->DisposeDTObject(o);
+
+    // Another group than the data's is refused before any class is opened.
+    EXPECT_EQ(program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, file.data(),
+                                               DTA_SourceSize, file.size(), DTA_GroupID, MAKE_ID('s', 'o', 'u', 'n'),
+                                               TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_WRONG_TYPE));
+}
+
+// What the class says of the element is a fact of the load: a program's
+// OM_SET of it changes nothing.
+TEST_F(EmblemClassTest, TheElementAttributesAreReadOnly)
+{
+    const std::string path = Write("one.icns", Writer().Element("ics#", MonoPayload).Build());
+    Object *o = program->IDataTypes->NewDTObject(path.c_str(), TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    program->IDataTypes->SetDTAttrs(o, nullptr, nullptr, EMBLEMA_ElementType, MAKE_ID('i', 'c', '1', '0'),
+                                    EMBLEMA_PayloadFormat, EMBLEMPF_Png, TAG_DONE);
+    IPTR type = 0, format = 0;
+    program->IDataTypes->GetDTAttrs(o, EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, TAG_DONE);
+    EXPECT_EQ(type, MAKE_ID('i', 'c', 's', '#'));
+    EXPECT_EQ(format, EMBLEMPF_OneBit);
+    program->IDataTypes->DisposeDTObject(o);
+}
+
+TEST_F(EmblemClassTest, ASuperclassThatRefusesMeansNoLoad)
+{
+    Library *library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+    ASSERT_NE(library, nullptr);
+    auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
+    Class *cl = main->ObtainEngine();
+    const std::string path = Write("good.icns", Writer().Element("ics#", MonoPayload).Build());
+
+    standin::ClearFaults();
+    standin::FailAllocation(standin::Allocation::NewObject, 1);
+    program->IDOS->SetIoErr(777);
+    EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NO_FREE_STORE)) << "the superclass's reason";
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+
+    // A reason no load of the class gives: the class leaves it as it is
+    // and sets none of its own.
+    const std::string missing = path + ".missing";
+    program->IDOS->SetIoErr(777);
+    EXPECT_EQ(program->IIntuition->NewObject(cl, nullptr, DTA_Name, missing.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_OBJECT_NOT_FOUND)) << "the superclass's reason, untouched by the class";
+    EXPECT_EQ(standin::AllocationsMade(standin::Allocation::AllocVec), 0u);
+
+    // The class names its files itself when a program names the class.
+    Object *o = program->IIntuition->NewObject(cl, nullptr, DTA_Name, path.c_str(), DTA_SourceType, DTST_FILE, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(CountLive().files, 1);
+    program->IIntuition->DisposeObject(o);
+
+    program->IExec->DropInterface(main);
+    program->IExec->CloseLibrary(library);
+}
+
+TEST_F(EmblemClassTest, SourcesOtherThanFilesAreNotImplemented)
+{
+    EXPECT_EQ(program->IDataTypes->NewDTObject("clip", DTA_SourceType, DTST_CLIPBOARD, DTA_BaseName, "emblem", TAG_DONE),
+              nullptr);
+    EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NOT_IMPLEMENTED));
+}
+
+// A superclass that records what reaches it.
+struct Spy {
+    Class *cl;
+    Object *o;
+    Msg msg;
+    int calls;
+};
+Spy spy;
+
+IPTR SpyDispatcher(Class *cl, Object *o, Msg msg)
+{
+    spy = {cl, o, msg, spy.calls + 1};
+    return 0x5A5A;
+}
+
+TEST_F(EmblemClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
+{
+    testing_support::WiredClass wired(*program);
+    Class super{};
+    super.cl_Dispatcher.h_Entry = SpyDispatcher;
+    wired.cl.cl_Super = &super;
+    Object *o = reinterpret_cast<Object *>(&wired);  // never looked at
+    opGet get = {OM_GET, DTA_ObjName, nullptr};
+    _Msg dispose = {OM_DISPOSE};
+    opSet set = {OM_SET, nullptr, nullptr};
+    pdtBlitPixelArray blit = {PDTM_READPIXELARRAY, nullptr, 0, 0, 0, 0, 0, 0};
+    for (Msg msg : {reinterpret_cast<Msg>(&get), &dispose, reinterpret_cast<Msg>(&set), reinterpret_cast<Msg>(&blit)}) {
+        spy = {};
+        EXPECT_EQ(ClassDispatcher(&wired.cl, o, msg), 0x5A5Au);
+        EXPECT_EQ(spy.calls, 1);
+        EXPECT_EQ(spy.cl, &super);
+        EXPECT_EQ(spy.o, o);
+        EXPECT_EQ(spy.msg, msg);
+    }
+}
+
+}  // namespace
