@@ -1,8 +1,9 @@
 // The elements of one file as a load learns them: each header read at most
 // once, in file order, and only as far as the load needs, so that a bad
 // element beyond what is wanted stays unseen. Pictures are numbered as the
-// file has always numbered them: the classic types in file order, then
-// the newer ones in file order.
+// file has always numbered them: the classic types in file order, then the
+// newer ones, then those read since; then the pictures of the nested
+// families, family by family in file order, each by the same rule.
 #pragma once
 
 #include "format/catalogue.h"
@@ -22,15 +23,20 @@ struct ElementList {
 struct ElementWalk {
     Class *ew_Class;
     BPTR ew_File;
+    // The file's own elements.
     QUAD ew_Next;      // where the next element header is
     BOOL ew_AtNext;    // the file stands there
     ULONG ew_End;      // 0 while there is more; 2009 after a clean end; else the failure
     ULONG ew_Cause;    // with 2008: why, an EMBLEMIC_ value
     BOOL ew_Counted;   // the end leaves a count: a clean end, or a failed header read
-    ElementList ew_Classic;
-    ElementList ew_Newer;
+    ElementList ew_Groups[NumberingGroups];
     EmblemElement ew_Masks[MaskKinds];
     ULONG ew_MaskCount;
+    // The nested families, read once the file's own elements are all known.
+    ElementList ew_Families;     // the family elements, in file order
+    ULONG ew_FamiliesRead;
+    ElementList ew_Nested;       // their pictures, by number
+    ElementList ew_NestedMasks;  // the first of each mask type in each family
     const EmblemDirectory *ew_Known;  // the caller's, until an element in it proves wrong
 };
 
@@ -46,9 +52,10 @@ ULONG CountPictures(ElementWalk *walk, ULONG *count);
 // The picture's element, with the file standing at its payload; 2009 when
 // the file has no such picture.
 ULONG FindPicture(ElementWalk *walk, ULONG index, EmblemElement *found);
-// The first element of a mask or partner type in file order, with the file
-// standing at its payload; 2009 when the file has none.
-ULONG FindMaskElement(ElementWalk *walk, ULONG type, EmblemElement *found);
+// The first element of a mask or partner type in file order within the
+// family (an ee_Family value), with the file standing at its payload; 2009
+// when the family has none.
+ULONG FindMaskElement(ElementWalk *walk, ULONG type, ULONG family, EmblemElement *found);
 // The whole file's directory in a block of its own (FreeVec), or NULL with
 // 0 when the walk did not read the whole file cleanly itself.
 ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory);

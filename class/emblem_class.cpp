@@ -51,6 +51,9 @@ static bool GetAttribute(const EmblemObject *data, opGet *message)
     case EMBLEMA_PayloadFormat:
         *message->opg_Storage = data->eo_Facts.lf_PayloadFormat;
         return true;
+    case EMBLEMA_Family:
+        *message->opg_Storage = data->eo_Facts.lf_Family;
+        return true;
     default:
         return false;
     }

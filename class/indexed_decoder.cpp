@@ -20,7 +20,7 @@ static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     if (!partner)
         return 0;
     EmblemElement element;
-    const ULONG found = FindMaskElement(info->ei_Walk, partner, &element);
+    const ULONG found = FindMaskElement(info->ei_Walk, partner, info->ei_Family, &element);
     // Complete without a mask when the file has no partner, or a damaged
     // element hides it; a read or seek that failed fails the picture.
     if (found == DTERROR_NOT_AVAILABLE || found == DTERROR_INVALID_DATA)

@@ -4,6 +4,7 @@
 #include "class/decoders.h"
 #include "class/picture_sink.h"
 #include "format/jpeg2000_header.h"
+#include "format/payload_format.h"
 
 // Every component at the element's size, none subsampled.
 static bool ComponentsFit(const opj_image_t *image, const ElementInfo *info)
@@ -58,8 +59,13 @@ ULONG CheckJpeg2000Payload(ElementInfo *info)
 {
     if (!IOpenJPEG)
         return DTERROR_UNKNOWN_COMPRESSION;
-    const bool fits = Jpeg2000HeaderFits(info->ei_Data, info->ei_DataLength, info->ei_Width, info->ei_Height);
-    return fits ? 0u : InvalidData(info, EMBLEMIC_Jpeg2000Header);
+    ULONG width = 0, height = 0;
+    if (!Jpeg2000HeaderSize(info->ei_Data, info->ei_DataLength, &width, &height) || !PayloadSizeAllowed(info, width, height))
+        return InvalidData(info, EMBLEMIC_Jpeg2000Header);
+    // A payload of its own size makes a picture of that size.
+    info->ei_Width = UWORD(width);
+    info->ei_Height = UWORD(height);
+    return 0;
 }
 
 ULONG FillFromJpeg2000(Class *, BPTR, ElementInfo *info, UBYTE *pixels, ULONG)

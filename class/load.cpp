@@ -61,6 +61,8 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     ElementInfo info;
     ClassifyElement(element.ee_Type, &info);
     info.ei_Walk = walk;
+    info.ei_Family = element.ee_Family;
+    facts->lf_Family = element.ee_FamilyKind;
     bmhd->bmh_Width = info.ei_Width;
     bmhd->bmh_Height = info.ei_Height;
     bmhd->bmh_Depth = UBYTE(info.ei_Depth);

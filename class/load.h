@@ -18,6 +18,7 @@ struct LoadFacts {
     ULONG lf_ElementType;
     ULONG lf_PayloadFormat;
     ULONG lf_Cause;  // with DTERROR_INVALID_DATA: why, an EMBLEMIC_ value
+    ULONG lf_Family;  // an EMBLEMFAM_ value
 };
 
 // The file's directory: the one handed in, and where to store a new one.

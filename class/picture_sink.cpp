@@ -48,14 +48,21 @@ ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementI
 {
     ClassBase *base = BaseOf(cl);
     ExecIFace *IExec = base->IExec;
-    const ULONG width = bmhd->bmh_Width;
-    const ULONG height = bmhd->bmh_Height;
+    ULONG width = bmhd->bmh_Width;
+    ULONG height = bmhd->bmh_Height;
 
     ULONG result = PreparePixelArray(cl, o, width, height);
     if (result == 0 && check)
         result = check(info);
     if (result != 0)
         return result;
+    // A PNG or JPEG 2000 payload of its own size makes a picture of it.
+    if (info->ei_Width != width || info->ei_Height != height) {
+        width = bmhd->bmh_Width = info->ei_Width;
+        height = bmhd->bmh_Height = info->ei_Height;
+        if ((result = PreparePixelArray(cl, o, width, height)) != 0)
+            return result;
+    }
 
     // Cleared, so that pixels a short channel stream never reaches are black.
     UBYTE *pixels = static_cast<UBYTE *>(IExec->AllocVec(width * height * 4, MEMF_SHARED | MEMF_CLEAR));

@@ -15,9 +15,15 @@ static const ULONG HeaderBytes = 24;
 ULONG CheckPngPayload(ElementInfo *info)
 {
     const UBYTE *ihdr = info->ei_Data + sizeof PngSignature;
-    const bool fits = info->ei_DataLength >= HeaderBytes && ReadBigEndian32(ihdr + 4) == MAKE_ID('I', 'H', 'D', 'R') &&
-                      ReadBigEndian32(ihdr + 8) == info->ei_Width && ReadBigEndian32(ihdr + 12) == info->ei_Height;
-    return fits ? 0u : InvalidData(info, EMBLEMIC_PngHeader);
+    if (info->ei_DataLength < HeaderBytes || ReadBigEndian32(ihdr + 4) != MAKE_ID('I', 'H', 'D', 'R'))
+        return InvalidData(info, EMBLEMIC_PngHeader);
+    const ULONG width = ReadBigEndian32(ihdr + 8), height = ReadBigEndian32(ihdr + 12);
+    if (!PayloadSizeAllowed(info, width, height))
+        return InvalidData(info, EMBLEMIC_PngHeader);
+    // A payload of its own size makes a picture of that size.
+    info->ei_Width = UWORD(width);
+    info->ei_Height = UWORD(height);
+    return 0;
 }
 
 ULONG FillFromPng(Class *cl, BPTR, ElementInfo *info, UBYTE *pixels, ULONG)

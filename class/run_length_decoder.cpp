@@ -22,7 +22,7 @@ static ULONG ApplyMask(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULO
 
     const ULONG maskType = MaskTypeFor(info->ei_Type);
     EmblemElement element;
-    ULONG result = maskType ? FindMaskElement(info->ei_Walk, maskType, &element) : DTERROR_NOT_AVAILABLE;
+    ULONG result = maskType ? FindMaskElement(info->ei_Walk, maskType, info->ei_Family, &element) : DTERROR_NOT_AVAILABLE;
     if (result == 0 && element.ee_Length - 8 < pixelCount)
         result = InvalidData(info, EMBLEMIC_MaskShort);
     if (result == 0) {

@@ -23,8 +23,16 @@ BOOL ClassifyElement(ULONG type, ElementInfo *info)
     info->ei_BitsPerChannel = entry->ce_BitsPerChannel;
     info->ei_Depth = entry->ce_Depth;
     info->ei_Formats = entry->ce_Formats;
-    info->ei_IsNewer = entry->ce_IsNewer;
+    info->ei_Numbering = entry->ce_Numbering;
     return TRUE;
+}
+
+ULONG FamilyOf(ULONG type)
+{
+    for (const FamilyEntry &entry : FamilyCatalogue)
+        if (entry.fe_Type == type)
+            return entry.fe_Family;
+    return EMBLEMFAM_Plain;
 }
 
 ULONG MaskTypeFor(ULONG imageType)

@@ -18,10 +18,16 @@ struct ElementInfo {
     ULONG ei_DataLength;
     UBYTE *ei_Data;
     UWORD ei_Formats;  // the payload formats the type may hold, as FormatBit()s
-    UWORD ei_IsNewer;  // numbered after every picture of the 22 classic types
+    UWORD ei_Numbering;    // which of the numbering's three groups the type's pictures join
     ElementWalk *ei_Walk;  // during a load: the file's elements, for the mask searches
     ULONG ei_Cause;        // why the payload is invalid: an EMBLEMIC_ value
+    ULONG ei_Family;       // the family the element belongs to: 0 the file's own, n the nth nested one
 };
+
+// Pictures are numbered in three groups, each in file order: the 22 classic
+// types, then the newer ones, then the types read since (so that a file
+// that loaded before numbers its pictures as before).
+enum : UWORD { ClassicNumbering = 0, NewerNumbering = 1, LastNumbering = 2, NumberingGroups = 3 };
 
 // DTERROR_INVALID_DATA, with why in the record.
 inline ULONG InvalidData(ElementInfo *info, ULONG cause)
@@ -41,7 +47,7 @@ struct CatalogueEntry {
     UWORD ce_Depth;
     ULONG ce_MaskType;
     UWORD ce_Formats;
-    UWORD ce_IsNewer;
+    UWORD ce_Numbering;
 };
 
 constexpr UWORD FormatBit(ULONG format)
@@ -54,6 +60,8 @@ inline constexpr UWORD Indexed = FormatBit(EMBLEMPF_Indexed);
 inline constexpr UWORD RunLengthOrJpeg = FormatBit(EMBLEMPF_RunLength) | FormatBit(EMBLEMPF_Jpeg2000);
 inline constexpr UWORD PngOrJpeg = FormatBit(EMBLEMPF_Png) | FormatBit(EMBLEMPF_Jpeg2000);
 inline constexpr UWORD ArgbOrPng = FormatBit(EMBLEMPF_Argb) | FormatBit(EMBLEMPF_Png);
+// The small PNG kinds may also hold run-length RGB channels, masked as is32 and il32 are.
+inline constexpr UWORD PngJpegOrRunLength = PngOrJpeg | FormatBit(EMBLEMPF_RunLength);
 
 // type, picture, mask, width, height, channels, bits per channel, bits per pixel, mask element,
 // payload formats, numbered after the classic 22
@@ -84,8 +92,8 @@ inline constexpr CatalogueEntry ElementCatalogue[] = {
     {MAKE_ID('i', 'c', '0', '4'), 1, 0, 16, 16, 4, 8, 32, 0, ArgbOrPng, 1},
     {MAKE_ID('i', 'c', 's', 'b'), 1, 0, 18, 18, 4, 8, 32, 0, ArgbOrPng, 1},
     {MAKE_ID('i', 'c', '0', '5'), 1, 0, 32, 32, 4, 8, 32, 0, ArgbOrPng, 1},
-    {MAKE_ID('i', 'c', 'p', '4'), 1, 0, 16, 16, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', 'p', '5'), 1, 0, 32, 32, 4, 8, 32, 0, PngOrJpeg, 1},
+    {MAKE_ID('i', 'c', 'p', '4'), 1, 0, 16, 16, 4, 8, 32, MAKE_ID('s', '8', 'm', 'k'), PngJpegOrRunLength, 1},
+    {MAKE_ID('i', 'c', 'p', '5'), 1, 0, 32, 32, 4, 8, 32, MAKE_ID('l', '8', 'm', 'k'), PngJpegOrRunLength, 1},
     {MAKE_ID('i', 'c', 'p', '6'), 1, 0, 64, 64, 4, 8, 32, 0, PngOrJpeg, 1},
     {MAKE_ID('i', 'c', '0', '7'), 1, 0, 128, 128, 4, 8, 32, 0, PngOrJpeg, 1},
     {MAKE_ID('i', 'c', '1', '1'), 1, 0, 32, 32, 4, 8, 32, 0, PngOrJpeg, 1},
@@ -94,6 +102,21 @@ inline constexpr CatalogueEntry ElementCatalogue[] = {
     {MAKE_ID('i', 'c', '1', '3'), 1, 0, 256, 256, 4, 8, 32, 0, PngOrJpeg, 1},
     {MAKE_ID('i', 'c', '1', '4'), 1, 0, 512, 512, 4, 8, 32, 0, PngOrJpeg, 1},
     {MAKE_ID('i', 'c', '1', '0'), 1, 0, 1024, 1024, 4, 8, 32, 0, PngOrJpeg, 1},
+    // Numbered after all of those: 24 x 24, and the same at twice the scale.
+    {MAKE_ID('s', 'b', '2', '4'), 1, 0, 24, 24, 4, 8, 32, 0, PngOrJpeg, 2},
+    {MAKE_ID('S', 'B', '2', '4'), 1, 0, 48, 48, 4, 8, 32, 0, PngOrJpeg, 2},
+};
+
+// The nested families: an element of one of these types holds elements of
+// its own, as a file does after its header, for another state of the icon.
+struct FamilyEntry {
+    ULONG fe_Type;
+    ULONG fe_Family;  // an EMBLEMFAM_ value
+};
+inline constexpr FamilyEntry FamilyCatalogue[] = {
+    {MAKE_ID('s', 'l', 'c', 't'), EMBLEMFAM_Selected},
+    {MAKE_ID('s', 'b', 't', 'p'), EMBLEMFAM_Template},
+    {0xFDD92FA8, EMBLEMFAM_Dark},
 };
 
 constexpr bool DepthsAgree()
@@ -106,4 +129,6 @@ constexpr bool DepthsAgree()
 static_assert(DepthsAgree(), "bits per pixel is channels times bits per channel");
 
 BOOL ClassifyElement(ULONG type, ElementInfo *info);
+// The EMBLEMFAM_ value of a family type, or EMBLEMFAM_Plain for any other.
+ULONG FamilyOf(ULONG type);
 ULONG MaskTypeFor(ULONG imageType);

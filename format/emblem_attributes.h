@@ -25,6 +25,18 @@ enum : Tag {
     // ULONG *, at creation: where a load that fails with DTERROR_INVALID_DATA
     // stores why, one of the EMBLEMIC_ values (0 for any other result).
     EMBLEMA_GetInvalidCause = EMBLEMA_Dummy + 5,
+    // ULONG, gettable: the family of the picture's element, an EMBLEMFAM_ value.
+    EMBLEMA_Family = EMBLEMA_Dummy + 6,
+};
+
+// The icon's states an icns file may hold: its own elements, and families
+// of elements nested in one element ("slct", "sbtp", and FD D9 2F A8 for
+// dark mode).
+enum : ULONG {
+    EMBLEMFAM_Plain = 0,
+    EMBLEMFAM_Selected = 1,
+    EMBLEMFAM_Template = 2,
+    EMBLEMFAM_Dark = 3,
 };
 
 // Why a file's data is invalid: each DTERROR_INVALID_DATA has one.
@@ -58,11 +70,14 @@ struct EmblemElement {
     QUAD ee_Offset;   // of the element's header in the file
     ULONG ee_Type;
     ULONG ee_Length;  // header included
+    ULONG ee_Family;  // 0: the file's own; n: inside the file's nth family element
+    ULONG ee_FamilyKind;  // an EMBLEMFAM_ value
 };
 
 // One block of ed_Size bytes: this header, then ed_Pictures elements by
 // picture number, then ed_Masks elements, the first of each mask type in
-// file order. A program may copy it byte for byte and hand the copy back.
+// file order within each family. A program may copy it byte for byte and
+// hand the copy back.
 struct EmblemDirectory {
     ULONG ed_Size;
     ULONG ed_Pictures;

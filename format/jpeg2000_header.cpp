@@ -124,7 +124,7 @@ bool SizFits(const UBYTE *codestream, ULONG length, const Claims &claims, ULONG 
 
 }  // namespace
 
-bool Jpeg2000HeaderFits(const UBYTE *payload, ULONG length, ULONG width, ULONG height)
+bool Jpeg2000HeaderSize(const UBYTE *payload, ULONG length, ULONG *width, ULONG *height)
 {
     const UBYTE *at = payload, *end = payload + length;
     Box box;
@@ -137,8 +137,12 @@ bool Jpeg2000HeaderFits(const UBYTE *payload, ULONG length, ULONG width, ULONG h
                 return false;
         } else if (box.type == BoxCodestream) {
             // The codec reads the header box before the codestream.
-            return claims.haveImageHeader && claims.width == width && claims.height == height &&
-                   SizFits(box.content, ULONG(box.end - box.content), claims, width, height);
+            if (!claims.haveImageHeader ||
+                !SizFits(box.content, ULONG(box.end - box.content), claims, claims.width, claims.height))
+                return false;
+            *width = claims.width;
+            *height = claims.height;
+            return true;
         }
     }
     return false;

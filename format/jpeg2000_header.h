@@ -5,8 +5,8 @@
 
 #include "host/types.h"
 
-// True when the payload is a JP2 file whose image is exactly width x
-// height: four full-size components (or full-size components that a
-// palette maps to four channels), none subsampled, in no more tiles than
-// the picture's size calls for.
-bool Jpeg2000HeaderFits(const UBYTE *payload, ULONG length, ULONG width, ULONG height);
+// True when the payload is a JP2 file of four components of the image's
+// size (or components of that size that a palette maps to four channels),
+// none subsampled, its image header box and codestream of one size, in no
+// more tiles than that size calls for; the size is then in width, height.
+bool Jpeg2000HeaderSize(const UBYTE *payload, ULONG length, ULONG *width, ULONG *height);

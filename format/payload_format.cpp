@@ -15,7 +15,7 @@ static bool StartsWith(const ElementInfo *info, const UBYTE *bytes, ULONG length
 static UWORD FormatsAtSize(const ElementInfo *info, ULONG width, ULONG height)
 {
     UWORD formats = info->ei_Formats;
-    if ((formats & RunLengthOrJpeg) == RunLengthOrJpeg)
+    if (info->ei_Numbering == ClassicNumbering && (formats & RunLengthOrJpeg) == RunLengthOrJpeg)
         formats &= UWORD(~(width >= 256 && height >= 256 ? FormatBit(EMBLEMPF_RunLength) : FormatBit(EMBLEMPF_Jpeg2000)));
     return formats;
 }
@@ -27,6 +27,8 @@ ULONG PayloadFormatOf(const ElementInfo *info, ULONG width, ULONG height)
         return EMBLEMPF_Png;
     if (formats & FormatBit(EMBLEMPF_Argb))
         return StartsWith(info, ArgbTag, sizeof ArgbTag) ? ULONG(EMBLEMPF_Argb) : 0;
+    if ((formats & RunLengthOrJpeg) == RunLengthOrJpeg)
+        return StartsWith(info, Jp2Signature, sizeof Jp2Signature) ? EMBLEMPF_Jpeg2000 : EMBLEMPF_RunLength;
     static const ULONG Alone[] = {EMBLEMPF_OneBit, EMBLEMPF_Indexed, EMBLEMPF_RunLength, EMBLEMPF_Jpeg2000};
     for (ULONG format : Alone)
         if (formats & FormatBit(format))
@@ -50,4 +52,11 @@ ULONG PayloadCeiling(const ElementInfo *info)
     allow(EMBLEMPF_Png, 4 * pixels + (1u << 20));
     allow(EMBLEMPF_Jpeg2000, 4 * pixels + (1u << 20));
     return ceiling;
+}
+
+bool PayloadSizeAllowed(const ElementInfo *info, ULONG width, ULONG height)
+{
+    const ULONG MostPixelsASide = 1024;
+    return width >= 1 && height >= 1 && width <= MostPixelsASide && height <= MostPixelsASide &&
+           UQUAD(width) * height <= UQUAD(info->ei_Width) * info->ei_Height;
 }

@@ -79,6 +79,15 @@ int main(int argc, char **argv)
              .Element("ic11", icns::EncodePngFromArgb(32, 32, medium))
              .Element("icp5", icns::EncodeJp2FromArgb(32, 32, medium))
              .Build());
+    const Bytes dark = icns::Writer().Element("is32", icns::EncodeChannels(small, false)).Element("s8mk", mask).Build();
+    Seed("load", "later.icns",
+         icns::Writer()
+             .Element("icp4", icns::EncodeChannels(small, false))
+             .Element("s8mk", mask)
+             .Element("ic07", icns::EncodePngFromArgb(16, 8, Bytes(small.begin(), small.begin() + 16 * 8 * 4)))
+             .Element("sb24", icns::EncodePngFromArgb(24, 24, Bytes(24 * 24 * 4, 0x60)))
+             .Element("slct", Bytes(dark.begin() + 8, dark.end()))
+             .Build());
     Seed("load", "it32.icns", icns::Writer().Element("it32", icns::EncodeChannels(large, true)).Build());
     Seed("load", "ic08.icns", icns::Writer().Element("ic08", icns::EncodeJp2FromArgb(256, 256, jpeg)).Build());
 

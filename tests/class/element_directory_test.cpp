@@ -39,7 +39,7 @@ protected:
         if (counting)
             outcome.result = CountPictures(&walk, &count);
         else if (wantedType)
-            outcome.result = FindMaskElement(&walk, wantedType, &found);
+            outcome.result = FindMaskElement(&walk, wantedType, 0, &found);
         else
             outcome.result = FindPicture(&walk, wantedIndex, &found);
         EndWalk(&walk);
@@ -246,7 +246,7 @@ TEST_F(DirectoryTest, EveryWalkStartsAtTheFirstElement)
     ElementWalk walk;
     StartWalk(&walk, &wired.cl, fh, nullptr);
     EmblemElement found;
-    ASSERT_EQ(FindMaskElement(&walk, icns::TypeCode("s8mk"), &found), 0u);
+    ASSERT_EQ(FindMaskElement(&walk, icns::TypeCode("s8mk"), 0, &found), 0u);
     EndWalk(&walk);
     EXPECT_EQ(found.ee_Length, 264u);
     EXPECT_EQ(found.ee_Offset, 8);
@@ -254,6 +254,63 @@ TEST_F(DirectoryTest, EveryWalkStartsAtTheFirstElement)
     program->IDOS->Read(fh, &first, 1);
     EXPECT_EQ(first, 7);
     program->IDOS->Close(fh);
+}
+
+// The elements of a nested family, as its element's payload holds them.
+Bytes Family(Writer writer)
+{
+    const Bytes whole = writer.Build();
+    return Bytes(whole.begin() + 8, whole.end());
+}
+
+// What today's files add: "sb24" and "SB24" after every picture of the
+// kinds read before, then the nested families' pictures, family by family,
+// each by the same rule; a family's masks are its own.
+TEST_F(DirectoryTest, LaterKindsAndNestedFamiliesAreNumberedLast)
+{
+    const Bytes file = Writer()
+                           .Element("sb24", Tagged(1, 30))  // picture 2
+                           .Element("slct", Family(Writer()
+                                                       .Element("icp4", Tagged(2, 30))   // picture 5
+                                                       .Element("ics#", Tagged(3, 64))   // picture 4
+                                                       .Element("s8mk", Tagged(8, 256))  // the family's own mask
+                                                       .Element("sbtp", Family(Writer().Element("ic10", Tagged(9, 20))))))
+                           .Element("is32", Tagged(4, 20))  // picture 0
+                           .Element("\xFD\xD9\x2F\xA8", Family(Writer().Element("ic10", Tagged(5, 30))))  // picture 6
+                           .Element("ic04", Tagged(6, 30))  // picture 1
+                           .Element("SB24", Tagged(7, 30))  // picture 3
+                           .Build();
+    Outcome counted = Scan(file, 0, 0, true);
+    EXPECT_EQ(counted.result, 0u);
+    EXPECT_EQ(counted.count, 7u) << "the family inside a family is not followed";
+    const struct {
+        ULONG index;
+        const char *type;
+        QUAD firstByte;
+    } finds[] = {{0, "is32", 4}, {1, "ic04", 6}, {2, "sb24", 1}, {3, "SB24", 7}, {4, "ics#", 3}, {5, "icp4", 2}, {6, "ic10", 5}};
+    for (const auto &find : finds) {
+        SCOPED_TRACE(find.index);
+        Outcome found = Scan(file, 0, find.index, false);
+        EXPECT_EQ(found.result, 0u);
+        EXPECT_EQ(found.foundType, icns::TypeCode(find.type));
+        EXPECT_EQ(found.position, find.firstByte);
+    }
+    EXPECT_EQ(Scan(file, 0, 7, false).result, DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(Scan(file, icns::TypeCode("s8mk"), 0, false).result, DTERROR_NOT_AVAILABLE) << "not the file's own";
+
+    // A damaged element ends its family quietly: what came before counts.
+    const Bytes damaged = Writer()
+                              .Element("is32", Tagged(4, 20))
+                              .Element("slct", [] {
+                                  Bytes family = Family(Writer().Element("ics#", Tagged(3, 64)));
+                                  const Bytes bad = {'i', 'c', 'p', '4', 0, 0, 0, 3};
+                                  family.insert(family.end(), bad.begin(), bad.end());
+                                  return family;
+                              }())
+                              .Build();
+    Outcome partly = Scan(damaged, 0, 0, true);
+    EXPECT_EQ(partly.result, 0u);
+    EXPECT_EQ(partly.count, 2u);
 }
 
 }  // namespace

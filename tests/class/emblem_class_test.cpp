@@ -8,6 +8,7 @@
 #include "class/emblem_class.h"
 #include "format/emblem_attributes.h"
 #include "standin/services.h"
+#include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/wired_class.h"
 
@@ -207,6 +208,40 @@ TEST_F(EmblemClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
         EXPECT_EQ(spy.cl, &super);
         EXPECT_EQ(spy.o, o);
         EXPECT_EQ(spy.msg, msg);
+    }
+}
+
+// A picture of a nested family says which, and takes its mask from its
+// own family.
+TEST_F(EmblemClassTest, ANestedFamilysPictureSaysWhichAndIsMaskedByItsOwn)
+{
+    const Bytes colours = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x40), false);
+    const Bytes dark = Writer().Element("is32", colours).Element("s8mk", Bytes(256, 0x80)).Build();
+    const std::string path =
+        Write("families.icns", Writer()
+                                   .Element("is32", colours)
+                                   .Element("s8mk", Bytes(256, 0x10))
+                                   .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
+                                   .Build());
+    struct {
+        ULONG picture, family;
+        UBYTE alpha;
+    } cases[] = {{0, EMBLEMFAM_Plain, 0x10}, {1, EMBLEMFAM_Dark, 0x80}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        ULONG count = 0;
+        Object *o = program->IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, c.picture, PDTA_GetNumPictures,
+                                                     &count, TAG_DONE);
+        ASSERT_NE(o, nullptr) << program->IDOS->IoErr();
+        EXPECT_EQ(count, 2u);
+        IPTR family = 99;
+        program->IDataTypes->GetDTAttrs(o, EMBLEMA_Family, &family, TAG_DONE);
+        EXPECT_EQ(family, c.family);
+        BitMapHeader *header = nullptr;
+        program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+        const std::vector<uint8_t> rgba = testing_support::ReadRgba(*program, o, *header);
+        EXPECT_EQ(rgba[3], c.alpha);
+        program->IDataTypes->DisposeDTObject(o);
     }
 }
 

@@ -160,12 +160,6 @@ TEST_F(Jpeg2000Test, ImagesThatDoNotFitAreRefusedUntouched)
         {"a grey image", icns::EncodeJp2(256, 256, grey), 256, 256},
         {"a subsampled component", icns::EncodeJp2(256, 256, subsampled), 256, 256},
         {"512 x 512 in ic08", icns::EncodeJp2(512, 512, FourComponents(512, 8, false, flat)), 256, 256},
-        {"256 x 255", icns::EncodeJp2(256, 255, [&] {
-             auto c = FourComponents(256, 8, false, flat);
-             for (auto &k : c)
-                 k.samples.resize(256 * 255);
-             return c;
-         }()), 256, 256},
         {"not JP2 data", Bytes(3000, 0x42), 256, 256},
         {"an empty payload", Bytes(), 256, 256},
         {"a palette of 40-bit channels", icns::AddJp2Palette(icns::EncodeJp2(256, 256, grey), 4, 40), 256, 256},
@@ -237,7 +231,14 @@ TEST_F(Jpeg2000Test, ClaimsAreCheckedBeforeTheCodecSeesThem)
         {"256 tiles of 16 x 16", ClaimInSiz(good, 256, 16, {})},
         {"65535 x 65535 in 65025 tiles", icns::ClaimJp2Size(ClaimInSiz(good, 65535, 257, {}), 65535, 65535)},
         {"no tile size", ClaimInSiz(good, 256, 0, {})},
-        {"the image header box and SIZ disagree", icns::ClaimJp2Size(good, 256, 255)},
+        {"the image header box and SIZ disagree", [&] {
+             Bytes disagreeing = good;
+             const std::string ihdr = "ihdr";
+             const size_t at = size_t(std::search(disagreeing.begin(), disagreeing.end(), ihdr.begin(), ihdr.end()) -
+                                      disagreeing.begin()) + 4;
+             Put32(disagreeing, at, 255);  // the box's height; SIZ keeps 256
+             return disagreeing;
+         }()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +302,30 @@ TEST_F(Jpeg2000Test, CodecFailures)
 
 // Whole loads of the JPEG 2000 kinds, as programs make them.
 class Jpeg2000ElementTest : public PlatformTest {};
+
+// A codestream of its own size, no side above 1024 and no more pixels than
+// the kind holds, makes a picture of that size; more pixels are refused.
+TEST_F(Jpeg2000ElementTest, APayloadOfItsOwnSizeMakesAPictureOfIt)
+{
+    auto ramp = [](int width, int height) {
+        std::vector<Jp2Component> components(4);
+        for (int k = 0; k < 4; k++)
+            for (int i = 0; i < width * height; i++)
+                components[size_t(k)].samples.push_back(int32_t((i + 40 * k) % 256));
+        return icns::EncodeJp2(width, height, components);
+    };
+    testing_support::Picture own =
+        testing_support::ReadPicture(*program, Write("own.icns", Writer().Element("ic08", ramp(300, 100)).Build()));
+    ASSERT_NE(own.object, nullptr) << own.code;
+    EXPECT_EQ(own.header.bmh_Width, 300);
+    EXPECT_EQ(own.header.bmh_Height, 100);
+    for (size_t i = 0; i < 300 * 100; i += 101)
+        ASSERT_EQ(own.rgba[4 * i], i % 256) << i;
+    EXPECT_EQ(testing_support::ReadPicture(*program, Write("wide.icns", Writer().Element("ic08", ramp(1025, 16)).Build())).code,
+              LONG(DTERROR_INVALID_DATA));
+    EXPECT_EQ(testing_support::ReadPicture(*program, Write("big.icns", Writer().Element("ic08", ramp(257, 256)).Build())).code,
+              LONG(DTERROR_INVALID_DATA));
+}
 
 TEST_F(Jpeg2000ElementTest, JpegKindsLoadThroughTheCodec)
 {

@@ -59,6 +59,28 @@ Bytes ModernFile(std::vector<uint32_t> *offsets = nullptr)
     return writer.Build();
 }
 
+// What was read later: channels in icp4, a PNG of its own size, sb24, and a
+// nested family with its own mask.
+Bytes LaterFile(std::vector<uint32_t> *offsets = nullptr)
+{
+    auto stripes = [](int width, int height) {
+        Bytes argb(size_t(width) * height * 4);
+        for (size_t i = 0; i < argb.size(); i++)
+            argb[i] = uint8_t(i / 4 % 7 < 3 ? 0x30 : 0xC0);
+        return argb;
+    };
+    const Bytes dark = Writer().Element("is32", icns::EncodeChannels(stripes(16, 16), false)).Element("s8mk", Bytes(256, 0x90)).Build();
+    Writer writer;
+    writer.Element("icp4", icns::EncodeChannels(stripes(16, 16), false))
+        .Element("s8mk", Bytes(256, 0x40))
+        .Element("ic07", icns::EncodePngFromArgb(20, 10, stripes(20, 10)))
+        .Element("sb24", icns::EncodePngFromArgb(24, 24, stripes(24, 24)))
+        .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()));
+    if (offsets)
+        *offsets = writer.Offsets();
+    return writer.Build();
+}
+
 Bytes JpegFile()
 {
     std::vector<icns::Jp2Component> components(4);
@@ -84,7 +106,7 @@ protected:
 
 TEST_F(LoadMutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
 {
-    for (const Bytes &file : {ClassicFile(), ModernFile()}) {
+    for (const Bytes &file : {ClassicFile(), ModernFile(), LaterFile()}) {
         for (size_t at = 0; at < file.size(); at++) {
             const std::string where = "byte " + std::to_string(at);
             for (auto [change, what] : {std::pair{0, " flipped"}, std::pair{1, " set to 00"}, std::pair{2, " set to FF"}}) {
@@ -100,7 +122,7 @@ TEST_F(LoadMutationTest, EveryByteFlippedZeroedAndFilledAndEveryLengthCut)
 
 TEST_F(LoadMutationTest, EveryHeaderBitFlippedAndEveryLengthMovedByOne)
 {
-    for (auto make : {ClassicFile, ModernFile}) {
+    for (auto make : {ClassicFile, ModernFile, LaterFile}) {
         std::vector<uint32_t> offsets;
         const Bytes file = make(&offsets);
         for (uint32_t element : offsets) {
@@ -141,9 +163,10 @@ TEST_F(LoadMutationTest, EveryAllocationFailedInTurn)
     const std::string classic = Write("classic.icns", ClassicFile());
     const std::string jpeg = Write("jpeg.icns", JpegFile());
     const std::string modern = Write("modern.icns", ModernFile());
+    const std::string later = Write("later.icns", LaterFile());
     for (Allocation kind : {Allocation::AllocVec, Allocation::AllocBitMap, Allocation::AllocRaster, Allocation::NewObject,
                             Allocation::Decompressor, Allocation::Stream, Allocation::PngDecoder}) {
-        for (const std::string &path : {classic, jpeg, modern}) {
+        for (const std::string &path : {classic, jpeg, modern, later}) {
             for (ULONG index = 0; index < 5; index++) {
                 for (unsigned k = 1;; k++) {
                     standin::ClearFaults();

@@ -412,10 +412,10 @@ TEST_F(LoadTest, EachInvalidDataSaysWhy)
         {"a mask of 100 bytes", Writer().Element("is32", icns::EncodeChannels(pixels16, false)).Element("s8mk", Bytes(100, 0)).Build(),
          EMBLEMIC_MaskShort},
         {"ARGB planes cut short", Writer().Element("ic04", Bytes{'A', 'R', 'G', 'B', 0x80, 0x11}).Build(), EMBLEMIC_ArgbPlanesShort},
-        {"a PNG of 31 x 31 in ic11", Writer().Element("ic11", icns::EncodePngFromArgb(31, 31, Bytes(31 * 31 * 4, 1))).Build(),
+        {"a PNG of 33 x 33 in ic11", Writer().Element("ic11", icns::EncodePngFromArgb(33, 33, Bytes(33 * 33 * 4, 1))).Build(),
          EMBLEMIC_PngHeader},
         {"a damaged PNG", Writer().Element("ic11", png).Build(), EMBLEMIC_PngUndecodable},
-        {"a JP2 header of 256 x 255", Writer().Element("ic08", icns::ClaimJp2Size(jp2, 256, 255)).Build(), EMBLEMIC_Jpeg2000Header},
+        {"a JP2 header of 512 x 512", Writer().Element("ic08", icns::ClaimJp2Size(jp2, 512, 512)).Build(), EMBLEMIC_Jpeg2000Header},
         {"a damaged codestream", Writer().Element("ic08", undecodable).Build(), EMBLEMIC_Jpeg2000Undecodable},
     };
     for (const auto &c : cases) {

@@ -38,13 +38,13 @@ Bytes Rgba(const Bytes &argb)
 }
 
 const std::vector<testing_support::CatalogueKind> NewerKinds =
-    testing_support::CatalogueKinds([](const CatalogueEntry &e) { return e.ce_IsNewer; });
+    testing_support::CatalogueKinds([](const CatalogueEntry &e) { return e.ce_Numbering != ClassicNumbering; });
 
 class PngElementTest : public PlatformTest {};
 
 TEST_F(PngElementTest, EveryNewerKindLoadsEachPayloadItMayHold)
 {
-    ASSERT_EQ(NewerKinds.size(), 13u);
+    ASSERT_EQ(NewerKinds.size(), 15u);
     for (const auto &kind : NewerKinds) {
         SCOPED_TRACE(kind.type);
         const int side = kind.width;
@@ -197,7 +197,8 @@ TEST_F(PngElementTest, DamagedPayloadsAreRefusedWithTheirCode)
 // A small file claiming a huge PNG costs nothing: no inner object is made.
 TEST_F(PngElementTest, AWrongHeaderSizeIsRefusedBeforeAnyObjectIsMade)
 {
-    for (uint32_t claimed : {31u, 33u, 65536u, 0xFFFFFFFFu}) {
+    // More pixels than the kind holds (a smaller payload is a picture of its own size).
+    for (uint32_t claimed : {33u, 1025u, 65536u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(claimed);
         Bytes png = icns::EncodePngFromArgb(32, 32, Draw(32, 1));
         for (int i = 0; i < 4; i++)
@@ -248,6 +249,21 @@ TEST_F(PngElementTest, WithoutAPngDatatypeThePngKindsAreUnknownCompression)
     testing_support::Picture argbPicture = ReadPicture(*program, path, 1);
     ASSERT_NE(argbPicture.object, nullptr) << "ARGB needs no PNG datatype";
     EXPECT_TRUE(argbPicture.rgba == Rgba(argb));
+}
+
+// A PNG of its own size (as boot pickers store banners in ic07 and ic13)
+// makes a picture of that size, when no side is above 1024 and it has no
+// more pixels than its kind.
+TEST_F(PngElementTest, APayloadOfItsOwnSizeMakesAPictureOfIt)
+{
+    const Bytes argb = Draw(209, 5);
+    const Bytes banner(argb.begin(), argb.begin() + 209 * 22 * 4);
+    testing_support::Picture picture =
+        ReadPicture(*program, Write("banner.icns", Writer().Element("ic07", icns::EncodePngFromArgb(209, 22, banner)).Build()));
+    ASSERT_NE(picture.object, nullptr) << picture.code;
+    EXPECT_EQ(picture.header.bmh_Width, 209);
+    EXPECT_EQ(picture.header.bmh_Height, 22);
+    EXPECT_TRUE(picture.rgba == Rgba(banner));
 }
 
 }  // namespace

@@ -195,4 +195,20 @@ TEST_F(RunLengthDecoderTest, AHeaderWithASideBelow256TakesTheChannelPath)
     program->IDOS->Close(fh);
 }
 
+// "icp4" and "icp5" may hold is32-style channels too, masked by "s8mk" and
+// "l8mk" as is32 and il32 are; a JP2 or PNG payload still goes its own way.
+TEST_F(RunLengthTest, TheSmallPngKindsMayHoldChannels)
+{
+    for (auto [type, mask, side] : {std::tuple{"icp4", "s8mk", 16}, std::tuple{"icp5", "l8mk", 32}}) {
+        SCOPED_TRACE(type);
+        const Drawing d = Draw(side, 11);
+        const std::string path =
+            Write("icp.icns", Writer().Element(type, icns::EncodeChannels(d.argb, false)).Element(mask, d.mask).Build());
+        testing_support::Picture picture = ReadPicture(*program, path);
+        ASSERT_NE(picture.object, nullptr) << picture.code;
+        EXPECT_EQ(picture.payloadFormat, EMBLEMPF_RunLength);
+        EXPECT_EQ(picture.rgba, Rgba(d.argb, &d.mask));
+    }
+}
+
 }  // namespace

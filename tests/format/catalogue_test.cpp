@@ -48,8 +48,8 @@ const Row Expected[] = {
     {"ic04", 1, 0, 16, 16, 4, 8, 32, nullptr, ArgbOrPng, 1},
     {"icsb", 1, 0, 18, 18, 4, 8, 32, nullptr, ArgbOrPng, 1},
     {"ic05", 1, 0, 32, 32, 4, 8, 32, nullptr, ArgbOrPng, 1},
-    {"icp4", 1, 0, 16, 16, 4, 8, 32, nullptr, PngOrJpeg, 1},
-    {"icp5", 1, 0, 32, 32, 4, 8, 32, nullptr, PngOrJpeg, 1},
+    {"icp4", 1, 0, 16, 16, 4, 8, 32, "s8mk", PngJpegOrRunLength, 1},
+    {"icp5", 1, 0, 32, 32, 4, 8, 32, "l8mk", PngJpegOrRunLength, 1},
     {"icp6", 1, 0, 64, 64, 4, 8, 32, nullptr, PngOrJpeg, 1},
     {"ic07", 1, 0, 128, 128, 4, 8, 32, nullptr, PngOrJpeg, 1},
     {"ic11", 1, 0, 32, 32, 4, 8, 32, nullptr, PngOrJpeg, 1},
@@ -58,6 +58,8 @@ const Row Expected[] = {
     {"ic13", 1, 0, 256, 256, 4, 8, 32, nullptr, PngOrJpeg, 1},
     {"ic14", 1, 0, 512, 512, 4, 8, 32, nullptr, PngOrJpeg, 1},
     {"ic10", 1, 0, 1024, 1024, 4, 8, 32, nullptr, PngOrJpeg, 1},
+    {"sb24", 1, 0, 24, 24, 4, 8, 32, nullptr, PngOrJpeg, 2},
+    {"SB24", 1, 0, 48, 48, 4, 8, 32, nullptr, PngOrJpeg, 2},
 };
 
 TEST(Catalogue, ClassifiesEveryKnownType)
@@ -79,9 +81,18 @@ TEST(Catalogue, ClassifiesEveryKnownType)
         EXPECT_EQ(info.ei_Data, nullptr);
         EXPECT_EQ(MaskTypeFor(icns::TypeCode(row.type)), row.maskType ? icns::TypeCode(row.maskType) : 0u);
         EXPECT_EQ(info.ei_Formats, row.formats);
-        EXPECT_EQ(info.ei_IsNewer, row.newer);
+        EXPECT_EQ(info.ei_Numbering, row.newer);
     }
     EXPECT_EQ(std::size(ElementCatalogue), std::size(Expected));
+}
+
+TEST(Catalogue, TheNestedFamilies)
+{
+    EXPECT_EQ(FamilyOf(icns::TypeCode("slct")), EMBLEMFAM_Selected);
+    EXPECT_EQ(FamilyOf(icns::TypeCode("sbtp")), EMBLEMFAM_Template);
+    EXPECT_EQ(FamilyOf(0xFDD92FA8), EMBLEMFAM_Dark);
+    for (const char *type : {"icns", "ic10", "TOC ", "SLCT"})
+        EXPECT_EQ(FamilyOf(icns::TypeCode(type)), EMBLEMFAM_Plain) << type;
 }
 
 TEST(Catalogue, UnknownTypesLeaveAnEmptyRecord)
@@ -95,7 +106,7 @@ TEST(Catalogue, UnknownTypesLeaveAnEmptyRecord)
         EXPECT_FALSE(ClassifyElement(icns::TypeCode(type), &info));
         EXPECT_EQ(info.ei_Type, 0u);
         EXPECT_EQ(info.ei_IsImage | info.ei_IsMask | info.ei_Width | info.ei_Height | info.ei_Channels |
-                      info.ei_BitsPerChannel | info.ei_Depth | info.ei_Formats | info.ei_IsNewer,
+                      info.ei_BitsPerChannel | info.ei_Depth | info.ei_Formats | info.ei_Numbering,
                   0);
         EXPECT_EQ(info.ei_DataLength, 0u);
         EXPECT_EQ(info.ei_Data, nullptr);

@@ -18,7 +18,8 @@ Bytes Flat(int side, int components)
 
 bool Fits(const Bytes &jp2, ULONG width, ULONG height)
 {
-    return Jpeg2000HeaderFits(jp2.data(), ULONG(jp2.size()), width, height);
+    ULONG w = 0, h = 0;
+    return Jpeg2000HeaderSize(jp2.data(), ULONG(jp2.size()), &w, &h) && w == width && h == height;
 }
 
 TEST(Jpeg2000Header, FourFullComponentsOfTheElementsSizeFit)
@@ -38,7 +39,8 @@ TEST(Jpeg2000Header, FourFullComponentsOfTheElementsSizeFit)
 TEST(Jpeg2000Header, WhatIsNoJp2FileNeverFits)
 {
     const Bytes good = Flat(16, 4);
-    EXPECT_FALSE(Jpeg2000HeaderFits(nullptr, 0, 16, 16));
+    ULONG w, h;
+    EXPECT_FALSE(Jpeg2000HeaderSize(nullptr, 0, &w, &h));
     for (size_t keep = 0; keep < good.size() && keep < 200; keep++)
         EXPECT_FALSE(Fits(Bytes(good.begin(), good.begin() + long(keep)), 16, 16)) << keep;
     Bytes signature = good;

@@ -32,7 +32,7 @@ inline std::vector<CatalogueKind> CatalogueKinds(const std::function<bool(const 
     for (const CatalogueEntry &e : ElementCatalogue)
         if (keep(e))
             kinds.push_back({TypeName(e.ce_Type), e.ce_Width, e.ce_Height, e.ce_Depth,
-                             e.ce_MaskType ? TypeName(e.ce_MaskType) : "", e.ce_Formats, e.ce_IsNewer != 0});
+                             e.ce_MaskType ? TypeName(e.ce_MaskType) : "", e.ce_Formats, e.ce_Numbering != ClassicNumbering});
     if (smallestFirst)
         std::stable_sort(kinds.begin(), kinds.end(),
                          [](const CatalogueKind &a, const CatalogueKind &b) { return a.width * a.height < b.width * b.height; });

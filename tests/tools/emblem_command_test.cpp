@@ -107,7 +107,7 @@ TEST_F(EmblemCommandTest, ConvertsTrueColourKindsToTheirPixels)
     // Every classic 32-bit kind: the run-length ones with their masks, the
     // JPEG 2000 ones.
     const auto kinds = testing_support::CatalogueKinds(
-        [](const CatalogueEntry &e) { return e.ce_IsImage && e.ce_Depth == 32 && !e.ce_IsNewer; }, true);
+        [](const CatalogueEntry &e) { return e.ce_IsImage && e.ce_Depth == 32 && e.ce_Numbering == ClassicNumbering; }, true);
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.type);
         const int side = kind.width;
@@ -306,6 +306,48 @@ TEST_F(EmblemCommandTest, VerboseInfoSaysWhyDataIsInvalid)
     Outcome json = Emblem({"info", "--json", "-v", "bad.icns"});
     EXPECT_NE(json.out.find("\"cause\": \"the PNG's header is not of its kind's size\""), std::string::npos) << json.out;
     EXPECT_EQ(Emblem({"info", "--json", "bad.icns"}).out.find("cause"), std::string::npos);
+}
+
+// A file damaged after its good pictures (a length-0 element at its end)
+// has no count, as the class's own answer says; the command still lists
+// and writes every picture before the damage, and fails for the damage.
+TEST_F(EmblemCommandTest, WhatLoadsBeforeTheDamageIsStillListedAndWritten)
+{
+    dir.Write("damaged.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Element("icm#", Bytes(48, 0)).Header("ICN#", 0).Build());
+    Outcome info = Emblem({"info", "damaged.icns"});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.err, "emblem: damaged.icns: Invalid data (error 2008)\n") << "the damage, once";
+    EXPECT_NE(info.out.find("damaged.icns: damaged; 2 pictures before the damage"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("icm#  one-bit     16 x 12"), std::string::npos) << info.out;
+    Outcome json = Emblem({"info", "--json", "damaged.icns"});
+    EXPECT_NE(json.out.find("\"pictures\": null"), std::string::npos);
+    EXPECT_NE(json.out.find("{\"picture\": 1, \"error\": null, \"type\": \"icm#\""), std::string::npos) << json.out;
+
+    Outcome all = Emblem({"convert", "--all", "-o", "out", "damaged.icns"});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(ReadPng("out/damaged-0.png").width, 16u);
+    EXPECT_EQ(ReadPng("out/damaged-1.png").height, 12u);
+    EXPECT_EQ(Emblem({"convert", "-p", "1", "-o", "one.png", "damaged.icns"}).status, 1);
+    EXPECT_EQ(ReadPng("one.png").height, 12u);
+    EXPECT_EQ(Emblem({"convert", "--largest", "-o", "largest.png", "damaged.icns"}).status, 1);
+    EXPECT_EQ(ReadPng("largest.png").height, 16u);
+}
+
+// A nested family's pictures say which family they are of, and their
+// made-up names carry it.
+TEST_F(EmblemCommandTest, NestedFamiliesAreShownAndNamed)
+{
+    const Bytes dark = Writer().Element("ics#", Bytes(64, 0xF0)).Build();
+    dir.Write("states.icns",
+              Writer().Element("ics#", Bytes(64, 0x0F)).Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end())).Build());
+    Outcome info = Emblem({"info", "states.icns"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("2 pictures"), std::string::npos);
+    EXPECT_NE(info.out.find("      1  ics#  one-bit     16 x 16          1  mask           2  dark"), std::string::npos) << info.out;
+    EXPECT_NE(Emblem({"info", "--json", "states.icns"}).out.find("\"family\": \"dark\""), std::string::npos);
+    EXPECT_EQ(Emblem({"convert", "--all", "-o", "out", "states.icns"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("out/states-0.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("out/states-1-dark.png")));
 }
 
 }  // namespace

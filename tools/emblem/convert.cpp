@@ -78,7 +78,12 @@ std::string OverwritesAnInput(const ConvertOptions &options)
         stems.insert(Stem(file));
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(options.out.value_or("."), error)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
+        for (const char *family : {"-selected.png", "-template.png", "-dark.png"}) {
+            const std::string suffix = family;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                name = name.substr(0, name.size() - suffix.size()) + ".png";
+        }
         const size_t dash = name.rfind('-');
         if (dash == std::string::npos || name.size() < dash + 6 || name.compare(name.size() - 4, 4, ".png") != 0 ||
             !stems.count(name.substr(0, dash)) ||
@@ -121,6 +126,8 @@ public:
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory);
         if (!count) {
             run->failure = Failure(file, std::nullopt, error);
+            if (error.code != 0)
+                PlanBeforeTheDamage(run, error);
             return;
         }
         if (*count == 0) {
@@ -152,6 +159,38 @@ public:
         }
     }
 
+    // A damaged file, whose count could not be had: every picture that loads
+    // before the damage is written as asked (-p N, --all, --size, --largest),
+    // and the damage is the file's failure.
+    void PlanBeforeTheDamage(FileRun *run, const Error &damage)
+    {
+        const std::vector<Salvaged> loaded = session_.Salvage(run->file, damage);
+        const ULONG wanted = options_.picture.value_or(0);
+        unsigned long long bestPixels = 0;
+        ULONG bestDepth = 0;
+        for (const Salvaged &picture : loaded) {
+            if (picture.error) {
+                if (options_.all || (!options_.size && !options_.largest && picture.picture == wanted))
+                    run->pictures.push_back(picture.picture);  // its own failure is reported as it is written
+                continue;
+            }
+            const PictureInfo &info = picture.info;
+            const unsigned long long pixels = 1ull * info.width * info.height;
+            if (options_.size && (info.width != options_.size->width || info.height != options_.size->height))
+                continue;
+            if (options_.largest || (options_.size && !options_.all)) {
+                if (run->pictures.empty() || pixels > bestPixels || (pixels == bestPixels && info.depth > bestDepth)) {
+                    run->pictures = {picture.picture};
+                    bestPixels = pixels;
+                    bestDepth = info.depth;
+                }
+            } else if (options_.all || options_.size || picture.picture == wanted) {
+                run->pictures.push_back(picture.picture);
+            }
+        }
+        run->results.assign(run->pictures.size(), "");
+    }
+
     // A picture of the plan that planning did not write.
     void Convert(FileRun *run, size_t k)
     {
@@ -166,9 +205,10 @@ public:
     const std::string &DirectoryFailure() const { return directoryFailure_; }
 
 private:
-    std::string Target(const std::string &file, ULONG index)
+    // STEM-N.png, or STEM-N-FAMILY.png for a nested family's picture.
+    std::string Target(const std::string &file, ULONG index, const std::string &family)
     {
-        const std::string name = Stem(file) + "-" + std::to_string(index) + ".png";
+        const std::string name = Stem(file) + "-" + std::to_string(index) + (family == "plain" ? "" : "-" + family) + ".png";
         if (!options_.all)
             return options_.out.value_or(name);
         return (std::filesystem::path(options_.out.value_or(".")) / name).string();
@@ -201,7 +241,7 @@ private:
         const std::vector<uint8_t> rgba = picture->ReadRgba();
         if (rgba.empty())
             return Failure(file, index, {0, "the picture holds no pixels to read"});
-        const std::string target = Target(file, index);
+        const std::string target = Target(file, index, info.family);
         std::string failure;
         const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, options_.smallest, &failure);
         if (failure.empty()) {

@@ -49,8 +49,13 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
     InParallel(files.size(), ThreadsFor(jobs, files.size()), [&](size_t i) {
         reports[i].path = files[i];
         Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory);
-        if (!reports[i].pictures)
-            reports[i].error = firsts[i].error;
+        if (reports[i].pictures)
+            return;
+        // The damage is the file's error, said once; what loads before it is listed.
+        reports[i].error = firsts[i].error;
+        if (reports[i].error->code != 0)
+            for (const Salvaged &salvaged : session.Salvage(files[i], *reports[i].error))
+                reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
     });
     std::vector<std::pair<FileReport *, ULONG>> rest;
     for (size_t i = 0; i < reports.size(); i++) {
@@ -161,13 +166,14 @@ void PrintJson(const FileReport &report, bool verbose)
         line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error, verbose);
         if (item.error) {
             line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
-                    "\"colors\": null, \"name\": null}";
+                    "\"colors\": null, \"name\": null, \"family\": null}";
             continue;
         }
         line += ", \"type\": " + Quoted(item.info.type) + ", \"format\": " + Quoted(item.info.format);
         line += ", \"width\": " + std::to_string(item.info.width) + ", \"height\": " + std::to_string(item.info.height);
         line += ", \"depth\": " + std::to_string(item.info.depth) + ", \"masking\": " + std::to_string(item.info.masking);
-        line += ", \"colors\": " + std::to_string(item.info.colors) + ", \"name\": " + Quoted(item.info.name) + "}";
+        line += ", \"colors\": " + std::to_string(item.info.colors) + ", \"name\": " + Quoted(item.info.name);
+        line += ", \"family\": " + Quoted(item.info.family) + "}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), stdout);
@@ -188,13 +194,17 @@ void PrintTable(const FileReport &report, bool verbose)
 {
     if (!report.pictures) {
         std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
-        return;
+        if (report.items.empty())
+            return;
+        std::printf("%s: damaged; %zu picture%s before the damage\n", report.path.c_str(), report.items.size(),
+                    report.items.size() == 1 ? "" : "s");
+    } else {
+        std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
+                    *report.pictures == 1 ? "" : "s");
     }
-    std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
-                *report.pictures == 1 ? "" : "s");
     if (report.items.empty())
         return;
-    std::printf("  picture  type  format      size         depth  masking  colours\n");
+    std::printf("  picture  type  format      size         depth  masking  colours  family\n");
     for (const Item &item : report.items) {
         if (item.error) {
             std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
@@ -202,10 +212,10 @@ void PrintTable(const FileReport &report, bool verbose)
             continue;
         }
         const std::string size = std::to_string(item.info.width) + " x " + std::to_string(item.info.height);
-        std::printf("  %7lu  %-4s  %-10s  %-11s  %5lu  %-7s  %7lu\n", static_cast<unsigned long>(item.picture),
+        std::printf("  %7lu  %-4s  %-10s  %-11s  %5lu  %-7s  %7lu  %s\n", static_cast<unsigned long>(item.picture),
                     item.info.type.c_str(), item.info.format.c_str(), size.c_str(),
                     static_cast<unsigned long>(item.info.depth), MaskingName(item.info.masking),
-                    static_cast<unsigned long>(item.info.colors));
+                    static_cast<unsigned long>(item.info.colors), item.info.family.c_str());
     }
 }
 

@@ -117,17 +117,28 @@ const char *FormatName(ULONG format)
     }
 }
 
+const char *FamilyName(ULONG family)
+{
+    switch (family) {
+    case EMBLEMFAM_Selected: return "selected";
+    case EMBLEMFAM_Template: return "template";
+    case EMBLEMFAM_Dark: return "dark";
+    default: return "plain";
+    }
+}
+
 }  // namespace
 
 PictureInfo LoadedPicture::Info() const
 {
     BitMapHeader *header = nullptr;
-    IPTR colors = 0, type = 0, format = 0;
+    IPTR colors = 0, type = 0, format = 0, family = EMBLEMFAM_Plain;
     CONST_STRPTR name = nullptr;
     program_.IDataTypes->GetDTAttrs(object_, PDTA_BitMapHeader, &header, PDTA_NumColors, &colors, DTA_ObjName, &name,
-                                    EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, TAG_DONE);
+                                    EMBLEMA_ElementType, &type, EMBLEMA_PayloadFormat, &format, EMBLEMA_Family, &family,
+                                    TAG_DONE);
     return PictureInfo{header->bmh_Width, header->bmh_Height, header->bmh_Depth, header->bmh_Masking, ULONG(colors),
-                       name ? name : "", TypeName(ULONG(type)), FormatName(ULONG(format))};
+                       name ? name : "", TypeName(ULONG(type)), FormatName(ULONG(format)), FamilyName(ULONG(family))};
 }
 
 std::vector<uint8_t> LoadedPicture::ReadRgba() const
@@ -276,6 +287,24 @@ bool Session::StandardInputIsIcns(Error *error)
         return false;
     }
     return true;
+}
+
+std::vector<Salvaged> Session::Salvage(const std::string &path, const Error &damage)
+{
+    std::vector<Salvaged> pictures;
+    for (ULONG k = 0; k < (1u << 20); k++) {
+        Error error;
+        std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error);
+        if (picture) {
+            pictures.push_back({k, std::nullopt, picture->Info()});
+            continue;
+        }
+        const bool theDamage = error.code == damage.code && error.cause == damage.cause;
+        if (error.code == LONG(DTERROR_NOT_AVAILABLE) || theDamage)
+            break;
+        pictures.push_back({k, error, PictureInfo{}});
+    }
+    return pictures;
 }
 
 void Session::ShareCodecWith(size_t commandThreads)

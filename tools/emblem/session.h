@@ -30,6 +30,7 @@ struct PictureInfo {
     std::string name;
     std::string type;    // the element's four characters
     std::string format;  // how its payload is coded: "one-bit", "indexed", "run-length", "ARGB", "PNG", "JPEG 2000"
+    std::string family;  // its element's family: "plain", "selected", "template", "dark"
 };
 
 // A file's element directory as the class gave it, copied: handed back to
@@ -55,6 +56,14 @@ private:
     bool fromDataTypes_;
 };
 
+// A picture of a damaged file, loaded without the count: its header, or
+// why it did not load.
+struct Salvaged {
+    ULONG picture;
+    std::optional<Error> error;
+    PictureInfo info;
+};
+
 class Session {
 public:
     Session();
@@ -76,6 +85,10 @@ public:
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
                                         const Directory &known = nullptr, Directory *learned = nullptr);
     std::string Message(LONG code, const std::string &path) const;
+    // When the count could not be had (damage), the pictures before the
+    // damage: loaded by number without a count, as the platform shows
+    // picture 0, until the file has no more or the damage stops them.
+    std::vector<Salvaged> Salvage(const std::string &path, const Error &damage);
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);
 
