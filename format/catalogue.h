@@ -48,6 +48,7 @@ struct CatalogueEntry {
     ULONG ce_MaskType;
     UWORD ce_Formats;
     UWORD ce_Numbering;
+    UWORD ce_Scale;  // 2 for the kinds drawn at twice the scale: 16 x 16 points in 32 x 32 pixels
 };
 
 constexpr UWORD FormatBit(ULONG format)
@@ -64,47 +65,47 @@ inline constexpr UWORD ArgbOrPng = FormatBit(EMBLEMPF_Argb) | FormatBit(EMBLEMPF
 inline constexpr UWORD PngJpegOrRunLength = PngOrJpeg | FormatBit(EMBLEMPF_RunLength);
 
 // type, picture, mask, width, height, channels, bits per channel, bits per pixel, mask element,
-// payload formats, numbered after the classic 22
+// payload formats, numbering group, scale
 inline constexpr CatalogueEntry ElementCatalogue[] = {
-    {MAKE_ID('I', 'C', 'N', '#'), 1, 1, 32, 32, 1, 1, 1, MAKE_ID('I', 'C', 'N', '#'), OneBit, 0},
-    {MAKE_ID('i', 'c', 'l', '4'), 1, 0, 32, 32, 1, 4, 4, MAKE_ID('I', 'C', 'N', '#'), Indexed, 0},
-    {MAKE_ID('i', 'c', 'l', '8'), 1, 0, 32, 32, 1, 8, 8, MAKE_ID('I', 'C', 'N', '#'), Indexed, 0},
-    {MAKE_ID('i', 'l', '3', '2'), 1, 0, 32, 32, 4, 8, 32, MAKE_ID('l', '8', 'm', 'k'), RunLengthOrJpeg, 0},
-    {MAKE_ID('l', '8', 'm', 'k'), 0, 1, 32, 32, 1, 8, 8, 0, 0, 0},
-    {MAKE_ID('i', 'c', 's', '#'), 1, 1, 16, 16, 1, 1, 1, MAKE_ID('i', 'c', 's', '#'), OneBit, 0},
-    {MAKE_ID('i', 'c', 's', '4'), 1, 0, 16, 16, 1, 4, 4, MAKE_ID('i', 'c', 's', '#'), Indexed, 0},
-    {MAKE_ID('i', 'c', 's', '8'), 1, 0, 16, 16, 1, 8, 8, MAKE_ID('i', 'c', 's', '#'), Indexed, 0},
-    {MAKE_ID('i', 's', '3', '2'), 1, 0, 16, 16, 4, 8, 32, MAKE_ID('s', '8', 'm', 'k'), RunLengthOrJpeg, 0},
-    {MAKE_ID('s', '8', 'm', 'k'), 0, 1, 16, 16, 1, 8, 8, 0, 0, 0},
-    {MAKE_ID('i', 'c', 'm', '#'), 1, 1, 16, 12, 1, 1, 1, MAKE_ID('i', 'c', 'm', '#'), OneBit, 0},
-    {MAKE_ID('i', 'c', 'm', '4'), 1, 0, 16, 12, 1, 4, 4, MAKE_ID('i', 'c', 'm', '#'), Indexed, 0},
-    {MAKE_ID('i', 'c', 'm', '8'), 1, 0, 16, 12, 1, 8, 8, MAKE_ID('i', 'c', 'm', '#'), Indexed, 0},
-    {MAKE_ID('i', 'c', 'h', '#'), 1, 1, 48, 48, 1, 1, 1, MAKE_ID('i', 'c', 'h', '#'), OneBit, 0},
-    {MAKE_ID('i', 'c', 'h', '4'), 1, 0, 48, 48, 1, 4, 4, MAKE_ID('i', 'c', 'h', '#'), Indexed, 0},
-    {MAKE_ID('i', 'c', 'h', '8'), 1, 0, 48, 48, 1, 8, 8, MAKE_ID('i', 'c', 'h', '#'), Indexed, 0},
-    {MAKE_ID('i', 'h', '3', '2'), 1, 0, 48, 48, 4, 8, 32, MAKE_ID('h', '8', 'm', 'k'), RunLengthOrJpeg, 0},
-    {MAKE_ID('h', '8', 'm', 'k'), 0, 1, 48, 48, 1, 8, 8, 0, 0, 0},
-    {MAKE_ID('i', 't', '3', '2'), 1, 0, 128, 128, 4, 8, 32, MAKE_ID('t', '8', 'm', 'k'), RunLengthOrJpeg, 0},
-    {MAKE_ID('t', '8', 'm', 'k'), 0, 1, 128, 128, 1, 8, 8, 0, 0, 0},
-    {MAKE_ID('i', 'c', '0', '8'), 1, 0, 256, 256, 4, 8, 32, 0, RunLengthOrJpeg | FormatBit(EMBLEMPF_Png), 0},
-    {MAKE_ID('i', 'c', '0', '9'), 1, 0, 512, 512, 4, 8, 32, 0, RunLengthOrJpeg | FormatBit(EMBLEMPF_Png), 0},
+    {MAKE_ID('I', 'C', 'N', '#'), 1, 1, 32, 32, 1, 1, 1, MAKE_ID('I', 'C', 'N', '#'), OneBit, 0, 1},
+    {MAKE_ID('i', 'c', 'l', '4'), 1, 0, 32, 32, 1, 4, 4, MAKE_ID('I', 'C', 'N', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'c', 'l', '8'), 1, 0, 32, 32, 1, 8, 8, MAKE_ID('I', 'C', 'N', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'l', '3', '2'), 1, 0, 32, 32, 4, 8, 32, MAKE_ID('l', '8', 'm', 'k'), RunLengthOrJpeg, 0, 1},
+    {MAKE_ID('l', '8', 'm', 'k'), 0, 1, 32, 32, 1, 8, 8, 0, 0, 0, 1},
+    {MAKE_ID('i', 'c', 's', '#'), 1, 1, 16, 16, 1, 1, 1, MAKE_ID('i', 'c', 's', '#'), OneBit, 0, 1},
+    {MAKE_ID('i', 'c', 's', '4'), 1, 0, 16, 16, 1, 4, 4, MAKE_ID('i', 'c', 's', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'c', 's', '8'), 1, 0, 16, 16, 1, 8, 8, MAKE_ID('i', 'c', 's', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 's', '3', '2'), 1, 0, 16, 16, 4, 8, 32, MAKE_ID('s', '8', 'm', 'k'), RunLengthOrJpeg, 0, 1},
+    {MAKE_ID('s', '8', 'm', 'k'), 0, 1, 16, 16, 1, 8, 8, 0, 0, 0, 1},
+    {MAKE_ID('i', 'c', 'm', '#'), 1, 1, 16, 12, 1, 1, 1, MAKE_ID('i', 'c', 'm', '#'), OneBit, 0, 1},
+    {MAKE_ID('i', 'c', 'm', '4'), 1, 0, 16, 12, 1, 4, 4, MAKE_ID('i', 'c', 'm', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'c', 'm', '8'), 1, 0, 16, 12, 1, 8, 8, MAKE_ID('i', 'c', 'm', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'c', 'h', '#'), 1, 1, 48, 48, 1, 1, 1, MAKE_ID('i', 'c', 'h', '#'), OneBit, 0, 1},
+    {MAKE_ID('i', 'c', 'h', '4'), 1, 0, 48, 48, 1, 4, 4, MAKE_ID('i', 'c', 'h', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'c', 'h', '8'), 1, 0, 48, 48, 1, 8, 8, MAKE_ID('i', 'c', 'h', '#'), Indexed, 0, 1},
+    {MAKE_ID('i', 'h', '3', '2'), 1, 0, 48, 48, 4, 8, 32, MAKE_ID('h', '8', 'm', 'k'), RunLengthOrJpeg, 0, 1},
+    {MAKE_ID('h', '8', 'm', 'k'), 0, 1, 48, 48, 1, 8, 8, 0, 0, 0, 1},
+    {MAKE_ID('i', 't', '3', '2'), 1, 0, 128, 128, 4, 8, 32, MAKE_ID('t', '8', 'm', 'k'), RunLengthOrJpeg, 0, 1},
+    {MAKE_ID('t', '8', 'm', 'k'), 0, 1, 128, 128, 1, 8, 8, 0, 0, 0, 1},
+    {MAKE_ID('i', 'c', '0', '8'), 1, 0, 256, 256, 4, 8, 32, 0, RunLengthOrJpeg | FormatBit(EMBLEMPF_Png), 0, 1},
+    {MAKE_ID('i', 'c', '0', '9'), 1, 0, 512, 512, 4, 8, 32, 0, RunLengthOrJpeg | FormatBit(EMBLEMPF_Png), 0, 1},
     // The newer types, which today's writers use.
-    {MAKE_ID('i', 'c', '0', '4'), 1, 0, 16, 16, 4, 8, 32, 0, ArgbOrPng, 1},
-    {MAKE_ID('i', 'c', 's', 'b'), 1, 0, 18, 18, 4, 8, 32, 0, ArgbOrPng, 1},
-    {MAKE_ID('i', 'c', '0', '5'), 1, 0, 32, 32, 4, 8, 32, 0, ArgbOrPng, 1},
-    {MAKE_ID('i', 'c', 'p', '4'), 1, 0, 16, 16, 4, 8, 32, MAKE_ID('s', '8', 'm', 'k'), PngJpegOrRunLength, 1},
-    {MAKE_ID('i', 'c', 'p', '5'), 1, 0, 32, 32, 4, 8, 32, MAKE_ID('l', '8', 'm', 'k'), PngJpegOrRunLength, 1},
-    {MAKE_ID('i', 'c', 'p', '6'), 1, 0, 64, 64, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '0', '7'), 1, 0, 128, 128, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '1', '1'), 1, 0, 32, 32, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', 's', 'B'), 1, 0, 36, 36, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '1', '2'), 1, 0, 64, 64, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '1', '3'), 1, 0, 256, 256, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '1', '4'), 1, 0, 512, 512, 4, 8, 32, 0, PngOrJpeg, 1},
-    {MAKE_ID('i', 'c', '1', '0'), 1, 0, 1024, 1024, 4, 8, 32, 0, PngOrJpeg, 1},
+    {MAKE_ID('i', 'c', '0', '4'), 1, 0, 16, 16, 4, 8, 32, 0, ArgbOrPng, 1, 1},
+    {MAKE_ID('i', 'c', 's', 'b'), 1, 0, 18, 18, 4, 8, 32, 0, ArgbOrPng, 1, 1},
+    {MAKE_ID('i', 'c', '0', '5'), 1, 0, 32, 32, 4, 8, 32, 0, ArgbOrPng, 1, 1},
+    {MAKE_ID('i', 'c', 'p', '4'), 1, 0, 16, 16, 4, 8, 32, MAKE_ID('s', '8', 'm', 'k'), PngJpegOrRunLength, 1, 1},
+    {MAKE_ID('i', 'c', 'p', '5'), 1, 0, 32, 32, 4, 8, 32, MAKE_ID('l', '8', 'm', 'k'), PngJpegOrRunLength, 1, 1},
+    {MAKE_ID('i', 'c', 'p', '6'), 1, 0, 64, 64, 4, 8, 32, 0, PngOrJpeg, 1, 1},
+    {MAKE_ID('i', 'c', '0', '7'), 1, 0, 128, 128, 4, 8, 32, 0, PngOrJpeg, 1, 1},
+    {MAKE_ID('i', 'c', '1', '1'), 1, 0, 32, 32, 4, 8, 32, 0, PngOrJpeg, 1, 2},
+    {MAKE_ID('i', 'c', 's', 'B'), 1, 0, 36, 36, 4, 8, 32, 0, PngOrJpeg, 1, 2},
+    {MAKE_ID('i', 'c', '1', '2'), 1, 0, 64, 64, 4, 8, 32, 0, PngOrJpeg, 1, 2},
+    {MAKE_ID('i', 'c', '1', '3'), 1, 0, 256, 256, 4, 8, 32, 0, PngOrJpeg, 1, 2},
+    {MAKE_ID('i', 'c', '1', '4'), 1, 0, 512, 512, 4, 8, 32, 0, PngOrJpeg, 1, 2},
+    {MAKE_ID('i', 'c', '1', '0'), 1, 0, 1024, 1024, 4, 8, 32, 0, PngOrJpeg, 1, 2},
     // Numbered after all of those: 24 x 24, and the same at twice the scale.
-    {MAKE_ID('s', 'b', '2', '4'), 1, 0, 24, 24, 4, 8, 32, 0, PngOrJpeg, 2},
-    {MAKE_ID('S', 'B', '2', '4'), 1, 0, 48, 48, 4, 8, 32, 0, PngOrJpeg, 2},
+    {MAKE_ID('s', 'b', '2', '4'), 1, 0, 24, 24, 4, 8, 32, 0, PngOrJpeg, 2, 1},
+    {MAKE_ID('S', 'B', '2', '4'), 1, 0, 48, 48, 4, 8, 32, 0, PngOrJpeg, 2, 2},
 };
 
 // The nested families: an element of one of these types holds elements of

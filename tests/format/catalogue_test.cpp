@@ -83,6 +83,13 @@ TEST(Catalogue, ClassifiesEveryKnownType)
         EXPECT_EQ(info.ei_Formats, row.formats);
         EXPECT_EQ(info.ei_Numbering, row.newer);
     }
+    // Drawn at twice the scale: the Retina kinds and SB24.
+    for (const CatalogueEntry &entry : ElementCatalogue) {
+        const std::string type = {char(entry.ce_Type >> 24), char(entry.ce_Type >> 16), char(entry.ce_Type >> 8), char(entry.ce_Type)};
+        const bool twice = type == "ic11" || type == "icsB" || type == "ic12" || type == "ic13" || type == "ic14" ||
+                           type == "ic10" || type == "SB24";
+        EXPECT_EQ(entry.ce_Scale, twice ? 2 : 1) << type;
+    }
     EXPECT_EQ(std::size(ElementCatalogue), std::size(Expected));
 }
 

@@ -74,7 +74,7 @@ TEST_F(EmblemCommandTest, InfoJson)
     EXPECT_EQ(files[1]["error"]["message"].text, "Not enough data");
     EXPECT_TRUE(files[1]["items"].items.empty());
     EXPECT_EQ(files[2]["error"]["code"].number, 212);
-    EXPECT_EQ(files[2]["error"]["message"].text, "object is not of required type");
+    EXPECT_EQ(files[2]["error"]["message"].text, "not an icns file");
 }
 
 TEST_F(EmblemCommandTest, ConvertsEveryClassicKindToItsPixels)
@@ -92,7 +92,7 @@ TEST_F(EmblemCommandTest, ConvertsEveryClassicKindToItsPixels)
         if (kind->bits != 1)
             writer.Element(kind->partner, classic::PartnerPayload(*kind, d));
         dir.Write("kind.icns", writer.Build());
-        Outcome run = Emblem({"convert", "kind.icns"});
+        Outcome run = Emblem({"convert", "--numbered", "-p", "0", "kind.icns"});
         ASSERT_EQ(run.status, 0) << run.err;
         Png png = ReadPng("kind-0.png");
         EXPECT_EQ(png.width, uint32_t(kind->width));
@@ -178,7 +178,7 @@ TEST_F(EmblemCommandTest, ConvertsEveryNewerKindInAMixedFile)
     }
     dir.Write("modern.icns", writer.Element("info", Bytes(40, 0)).Build());
 
-    Outcome run = Emblem({"convert", "--all", "-o", "out", "modern.icns"});
+    Outcome run = Emblem({"convert", "--numbered", "--all", "-o", "out", "modern.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto &[picture, rgba] : expected) {
         SCOPED_TRACE(picture);
@@ -210,9 +210,14 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err,
               "emblem: icon.icns: picture 7: Data not available: the file holds pictures 0\u20131 (error 2009)\n");
     // A failure of the file itself blames no picture.
-    EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: object not found (error 205)\n");
+    // In the words Unix tools use, the platform's code beside them.
+    EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: No such file or directory (error 205)\n");
     dir.Write("notes.txt", Bytes(20, 'x'));
-    EXPECT_EQ(Emblem({"convert", "notes.txt"}).err, "emblem: notes.txt: object is not of required type (error 212)\n");
+    EXPECT_EQ(Emblem({"convert", "notes.txt"}).err, "emblem: notes.txt: not an icns file (error 212)\n");
+    dir.Write("short.txt", Bytes(3, 'x'));
+    EXPECT_EQ(Emblem({"convert", "short.txt"}).err, "emblem: short.txt: not an icns file (error 2007)\n");
+    std::filesystem::create_directory(dir.Path("folder.icns"));
+    EXPECT_EQ(Emblem({"convert", "folder.icns"}).err.find("emblem: folder.icns: Is a directory (error "), 0u);
     dir.Write("empty.icns", Writer().Element("TOC ", Bytes(8, 0)).Build());
     EXPECT_EQ(Emblem({"convert", "empty.icns"}).err, "emblem: empty.icns: the file holds no pictures (error 2009)\n");
     dir.Write("one.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
@@ -221,7 +226,7 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
 
     // The rest is still done.
     dir.Write("other.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
-    Outcome mixed = Emblem({"convert", "--all", "-o", "all", "icon.icns", "other.icns"});
+    Outcome mixed = Emblem({"convert", "--numbered", "--all", "-o", "all", "icon.icns", "other.icns"});
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
     EXPECT_EQ(ReadPng("all/icon-0.png").width, 16u);
@@ -235,15 +240,33 @@ TEST_F(EmblemCommandTest, UsageErrorsExitWithTwo)
 {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"info"}, {"convert"}, {"convert", "-p"}, {"convert", "-p", "4294967296", "a.icns"},
-             {"convert", "-p", "-1", "a.icns"}, {"convert", "--all", "-p", "1", "a.icns"}, {"convert", "-j", "x", "a.icns"},
+             {"convert", "-p", "-1", "a.icns"}, {"convert", "--numbered", "--all", "-p", "1", "a.icns"}, {"convert", "-j", "x", "a.icns"},
              {"convert", "-o", "x.png", "a.icns", "b.icns"}, {"info", "--bogus", "a.icns"}, {"convert", "--size", "0", "a.icns"},
              {"convert", "--size", "16x", "a.icns"}, {"convert", "-p", "1", "--largest", "a.icns"},
-             {"convert", "--all", "--largest", "a.icns"}, {"convert", "--all", "-o", "-", "a.icns"},
+             {"convert", "--numbered", "--all", "--largest", "a.icns"}, {"convert", "--numbered", "--all", "-o", "-", "a.icns"},
              {"convert", "--all=1", "a.icns"}, {"help", "frobnicate"}, {"convert", "-", "-"}, {"info", "-", "-"}}) {
         Outcome run = Emblem(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: emblem"), std::string::npos);
     }
+    // A verb's mistake shows that verb's usage and where its help is.
+    Outcome convert = Emblem({"convert", "--bogus", "a.icns"});
+    EXPECT_EQ(convert.err.find("emblem: unknown option '--bogus'\nusage: emblem convert "), 0u) << convert.err;
+    EXPECT_NE(convert.err.find("see 'emblem help convert'\n"), std::string::npos);
+    EXPECT_EQ(convert.err.find("emblem info"), std::string::npos);
+    // Every help line fits 80 columns; the command's usage names every option.
+    for (const char *topic : {"", "info", "convert"}) {
+        std::vector<std::string> args = {"help"};
+        if (*topic)
+            args.push_back(topic);
+        std::istringstream lines(Emblem(args).out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
+    }
+    const std::string usage = Emblem({"--help"}).out;
+    for (const char *option : {"--json", "-v", "-j", "-p", "--size", "--largest", "--all", "--iconset", "-o", "--numbered",
+                               "--keep-paths", "--smallest", "--sync", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
     Outcome version = Emblem({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "emblem 52.3\nemblem.datatype 52.3 (26.7.2008)\n");
@@ -262,7 +285,7 @@ TEST_F(EmblemCommandTest, JobsDoNotChangeTheOutput)
         files.push_back(std::to_string(i) + ".icns");
         dir.Write(files.back(), writer.Build());
     }
-    std::vector<std::string> one = {"convert", "--all", "-j", "1", "-o", "one"}, eight = {"convert", "--all", "-j", "8", "-o", "eight"};
+    std::vector<std::string> one = {"convert", "--numbered", "--all", "-j", "1", "-o", "one"}, eight = {"convert", "--numbered", "--all", "-j", "8", "-o", "eight"};
     one.insert(one.end(), files.begin(), files.end());
     eight.insert(eight.end(), files.begin(), files.end());
     Outcome a = Emblem(one), b = Emblem(eight);
@@ -285,7 +308,7 @@ TEST_F(EmblemCommandTest, StandardInputIsCheckedBeforeItIsRead)
     const std::string emblem = testing_support::ShellCommand(EMBLEM_COMMAND);
     const std::string zeros = "cd " + dir.Path("") + " && " + emblem + " info - < /dev/zero 2> zeros.err";
     EXPECT_NE(std::system(zeros.c_str()), 0);
-    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: -: object is not of required type (error 212)\n");
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: -: not an icns file (error 212)\n");
     const std::string endless = "cd " + dir.Path("") + " && (printf icns; head -c 300000000 /dev/zero) | " + emblem +
                                 " info - 2> endless.err";
     EXPECT_NE(std::system(endless.c_str()), 0);
@@ -323,7 +346,7 @@ TEST_F(EmblemCommandTest, WhatLoadsBeforeTheDamageIsStillListedAndWritten)
     EXPECT_NE(json.out.find("\"pictures\": null"), std::string::npos);
     EXPECT_NE(json.out.find("{\"picture\": 1, \"error\": null, \"type\": \"icm#\""), std::string::npos) << json.out;
 
-    Outcome all = Emblem({"convert", "--all", "-o", "out", "damaged.icns"});
+    Outcome all = Emblem({"convert", "--numbered", "--all", "-o", "out", "damaged.icns"});
     EXPECT_EQ(all.status, 1);
     EXPECT_EQ(ReadPng("out/damaged-0.png").width, 16u);
     EXPECT_EQ(ReadPng("out/damaged-1.png").height, 12u);
@@ -343,11 +366,16 @@ TEST_F(EmblemCommandTest, NestedFamiliesAreShownAndNamed)
     Outcome info = Emblem({"info", "states.icns"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("2 pictures"), std::string::npos);
-    EXPECT_NE(info.out.find("      1  ics#  one-bit     16 x 16          1  mask           2  dark"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("      1  ics#  one-bit     16 x 16            1  mask           2     1        64  dark"),
+              std::string::npos)
+        << info.out;
     EXPECT_NE(Emblem({"info", "--json", "states.icns"}).out.find("\"family\": \"dark\""), std::string::npos);
-    EXPECT_EQ(Emblem({"convert", "--all", "-o", "out", "states.icns"}).status, 0);
+    EXPECT_EQ(Emblem({"convert", "--numbered", "--all", "-o", "out", "states.icns"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Path("out/states-0.png")));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("out/states-1-dark.png")));
+    EXPECT_EQ(Emblem({"convert", "--all", "-o", "named", "states.icns"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("named/states-16x16.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("named/states-16x16-dark.png")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // input, help, version and the manual page.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tests/support/command_runner.h"
@@ -65,7 +67,7 @@ TEST_F(OptionsTest, OptionsTakeEveryFormAndTheLastValueWins)
     // After "--" a name that looks like an option is a file.
     dir.Write("-p", ManySizes());
     EXPECT_EQ(Emblem({"convert", "-o", "f", "--", "-p"}).status, 0);
-    EXPECT_EQ(ReadPng("f").width, 16u);
+    EXPECT_EQ(ReadPng("f").width, 32u) << "the largest, by default";
 }
 
 TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
@@ -74,7 +76,8 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
         std::vector<std::string> options;
         std::vector<std::string> written;
     } cases[] = {
-        {{}, {"many-0.png"}},
+        {{"-p", "0"}, {"many-0.png"}},
+        {{}, {"many-5.png"}},  // the largest by default
         {{"--size", "16"}, {"many-2.png"}},
         {{"--size=32x32"}, {"many-5.png"}},  // 32-bit before indexed and one-bit
         {{"--largest"}, {"many-5.png"}},
@@ -85,7 +88,7 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
         SCOPED_TRACE(::testing::PrintToString(c.options));
         const std::string folder = "run" + std::to_string(run++);
         std::filesystem::create_directory(dir.Path(folder));
-        std::vector<std::string> args = {"convert"};
+        std::vector<std::string> args = {"convert", "--numbered"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("../many.icns");
         testing_support::Outcome outcome = testing_support::RunEmblem(dir.Path(folder), args);
@@ -133,14 +136,25 @@ TEST_F(OptionsTest, StandardInputIsAFileInMemoryEvenThroughAPipe)
     EXPECT_EQ(report["pictures"].number, 6);
     EXPECT_EQ(report["items"][5]["type"].text, "ic11");
 
-    Outcome convert = Emblem({"convert", "--all", "-o", "in", "-"}, piped);
+    Outcome convert = Emblem({"convert", "--numbered", "--all", "-o", "in", "-"}, piped);
     ASSERT_EQ(convert.status, 0) << convert.err;
     EXPECT_EQ(Written("in").size(), 6u);
     EXPECT_EQ(ReadPng("in/stdin-4.png").width, 32u);
 
     testing_support::RunOptions notIcns;
     notIcns.input = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x');
-    EXPECT_EQ(Emblem({"convert", "-"}, notIcns).err, "emblem: -: object is not of required type (error 212)\n");
+    EXPECT_EQ(Emblem({"convert", "-"}, notIcns).err, "emblem: -: not an icns file (error 212)\n");
+
+    // A FIFO, /dev/stdin or <(...) given as FILE is read as a stream too.
+    ASSERT_EQ(mkfifo(dir.Path("fifo.icns").c_str(), 0600), 0);
+    const std::string emblem = "cd " + dir.Path("") + " && " + testing_support::ShellCommand(EMBLEM_COMMAND);
+    const std::string fifo = "cd " + dir.Path("") + " && { " + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                             " info --json fifo.icns > fifo.out & cat many.icns > fifo.icns; wait; }";
+    ASSERT_EQ(std::system(fifo.c_str()), 0);
+    EXPECT_NE(ReadFile(dir.Path("fifo.out")).find("\"pictures\": 6"), std::string::npos) << ReadFile(dir.Path("fifo.out"));
+    const std::string devStdin = "cat " + dir.Path("many.icns") + " | (" + emblem + " convert -p 5 -o stdin.png /dev/stdin)";
+    ASSERT_EQ(std::system(devStdin.c_str()), 0);
+    EXPECT_EQ(ReadPng("stdin.png").width, 32u);
 }
 
 TEST_F(OptionsTest, InfoKeepsItsTableOnStandardOutputAndFailuresOnStandardError)
@@ -149,9 +163,9 @@ TEST_F(OptionsTest, InfoKeepsItsTableOnStandardOutputAndFailuresOnStandardError)
     Outcome run = Emblem({"info", "mixed.icns", "missing.icns"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: mixed.icns: picture 1: Invalid data (error 2008)\n"
-                       "emblem: missing.icns: object not found (error 205)\n");
+                       "emblem: missing.icns: No such file or directory (error 205)\n");
     EXPECT_NE(run.out.find("mixed.icns: 2 pictures"), std::string::npos);
-    EXPECT_NE(run.out.find("ics#  one-bit     16 x 16          1  mask"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ics#  one-bit     16 x 16            1  mask           2     1        64  plain"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("missing"), std::string::npos);
 }
 
@@ -203,6 +217,10 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
     const std::string manual = ReadFile(dir.Path("emblem.1"));
     EXPECT_EQ(manual.rfind(".TH EMBLEM 1", 0), 0u);
     EXPECT_NE(manual.find("\\-\\-largest"), std::string::npos);
+    for (const char *section : {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH EXIT STATUS",
+                                ".SH EXAMPLES", ".SH SEE ALSO"})
+        EXPECT_NE(manual.find(section), std::string::npos) << section;
+    EXPECT_EQ(manual.find("usage:"), std::string::npos) << "the synopsis is no usage message";
     const std::string version = testing_support::ShellCommand(prefix + "/bin/emblem") + " --version > " + dir.Path("version") + " 2>&1";
     ASSERT_EQ(std::system(version.c_str()), 0) << ReadFile(dir.Path("version"));
     EXPECT_EQ(ReadFile(dir.Path("version")), "emblem 52.3\nemblem.datatype 52.3 (26.7.2008)\n");
@@ -214,6 +232,69 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
                               dir.Path("many.icns") + " > " + dir.Path("piped") + " 2>&1";
     ASSERT_EQ(std::system(piped.c_str()), 0) << ReadFile(dir.Path("piped"));
     EXPECT_NE(ReadFile(dir.Path("piped")).find("\"pictures\": 6"), std::string::npos);
+}
+
+// Names that say what is inside: size, scale, and the element's type where
+// two pictures share them; --numbered keeps the picture numbers.
+TEST_F(OptionsTest, NamesSaySizeScaleAndKind)
+{
+    ASSERT_EQ(Emblem({"convert", "--all", "-o", "named", "many.icns"}).status, 0);
+    EXPECT_EQ(Written("named"), (std::vector<std::string>{"many-16x16-ics#.png", "many-16x16-ics8.png", "many-16x16-is32.png",
+                                                           "many-16x16@2x.png", "many-32x32-ICN#.png", "many-32x32-icl8.png"}));
+    ASSERT_EQ(Emblem({"convert", "--numbered", "--all", "-o", "numbered", "many.icns"}).status, 0);
+    EXPECT_EQ(Written("numbered").size(), 6u);
+    EXPECT_EQ(Written("numbered").front(), "many-0.png");
+    // The default, the largest, by its name.
+    ASSERT_EQ(Emblem({"convert", "-o", "here/", "many.icns"}).status, 0);
+    EXPECT_EQ(Written("here"), std::vector<std::string>{"many-16x16@2x.png"});
+}
+
+// Scale everywhere: info shows points and @2x, JSON carries "scale", and
+// --size takes it.
+TEST_F(OptionsTest, PicturesAtTwiceTheScaleSaySo)
+{
+    Outcome info = Emblem({"info", "many.icns"});
+    EXPECT_NE(info.out.find("ic11  PNG         16 x 16 @2x       32  alpha          0    32"), std::string::npos) << info.out;
+    Outcome json = Emblem({"info", "--json", "many.icns"});
+    EXPECT_NE(json.out.find("\"width\": 32, \"height\": 32, \"depth\": 32"), std::string::npos);
+    EXPECT_NE(json.out.find("\"family\": \"plain\", \"scale\": 2, \"bits\": 32"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"scale\": 1, \"bits\": 8, \"bytes\": 1024}"), std::string::npos) << json.out;
+    ASSERT_EQ(Emblem({"convert", "--size", "16@2x", "-o", "retina.png", "many.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("retina.png").width, 32u);
+    EXPECT_EQ(Emblem({"convert", "--size", "32@2x", "many.icns"}).status, 1);
+}
+
+// Apple's iconset layout, each slot from the best picture for it; -v says
+// what was written and which slots the file cannot fill.
+TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
+{
+    Outcome run = Emblem({"convert", "-v", "--iconset", "many.iconset", "many.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Written("many.iconset"), (std::vector<std::string>{"icon_16x16.png", "icon_16x16@2x.png", "icon_32x32.png"}));
+    EXPECT_EQ(ReadPng("many.iconset/icon_16x16.png").rgba, [&] {
+        EXPECT_EQ(Emblem({"convert", "-p", "2", "-o", "is32.png", "many.icns"}).status, 0);
+        return ReadPng("is32.png").rgba;
+    }()) << "32 bits before 8 and 1";
+    EXPECT_NE(run.err.find("many.icns: picture 5: wrote many.iconset/icon_16x16@2x.png"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("many.icns: no picture for icon_512x512@2x.png"), std::string::npos);
+    EXPECT_EQ(Emblem({"convert", "many.icns"}).err, "") << "silent without -v";
+}
+
+// -o DIR takes any selection of any number of files; same-named inputs are
+// kept apart with --keep-paths, and refused without it.
+TEST_F(OptionsTest, ADirectoryTakesABatch)
+{
+    std::filesystem::create_directories(dir.Path("a"));
+    std::filesystem::create_directories(dir.Path("b"));
+    dir.Write("a/AppIcon.icns", ManySizes());
+    dir.Write("b/AppIcon.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    EXPECT_EQ(Emblem({"convert", "--largest", "-o", "out/", "a/AppIcon.icns", "b/AppIcon.icns"}).status, 2);
+    ASSERT_EQ(Emblem({"convert", "--largest", "--keep-paths", "-o", "out/", "a/AppIcon.icns", "b/AppIcon.icns"}).status, 0);
+    EXPECT_EQ(Written("out/a"), std::vector<std::string>{"AppIcon-16x16@2x.png"});
+    EXPECT_EQ(Written("out/b"), std::vector<std::string>{"AppIcon-16x16.png"});
+    std::filesystem::create_directories(dir.Path("existing"));
+    ASSERT_EQ(Emblem({"convert", "-o", "existing", "many.icns", "a/AppIcon.icns"}).status, 0);
+    EXPECT_EQ(Written("existing"), (std::vector<std::string>{"AppIcon-16x16@2x.png", "many-16x16@2x.png"}));
 }
 
 }  // namespace

@@ -73,11 +73,16 @@ TEST_F(OutputTest, OnlyARegularFileIsReplaced)
     ASSERT_EQ(lstat(dir.Path("pipe").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-    // A directory is refused, and left as it was.
+    // An existing directory takes the picture under its made-up name; a
+    // directory where a made-up name would go is refused, and left as it was.
     Outcome folder = Emblem({"convert", "-o", "sub", "icon.icns"});
-    EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(folder.err, "emblem: icon.icns: picture 0: cannot write sub: it is a directory\n");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("sub")));
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_TRUE(IsPng(ReadFile(dir.Path("sub/icon-16x16.png"))));
+    std::filesystem::create_directory(dir.Path("icon-16x16.png"));
+    Outcome blocked = Emblem({"convert", "icon.icns"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err, "emblem: icon.icns: picture 0: cannot write ./icon-16x16.png: it is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("icon-16x16.png")));
     EXPECT_TRUE(Debris("").empty());
 }
 
@@ -91,7 +96,7 @@ TEST_F(OutputTest, ALinkAtAMadeUpNameIsReplacedNotFollowed)
     std::filesystem::create_symlink("../outside.png", dir.Path("out/icon-0.png"));
     std::filesystem::create_symlink("../elsewhere.png", dir.Path("out/two-0.png"));
     dir.Write("two.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
-    Outcome all = Emblem({"convert", "--all", "-o", "out", "icon.icns", "two.icns"});
+    Outcome all = Emblem({"convert", "--numbered", "--all", "-o", "out", "icon.icns", "two.icns"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(ReadFile(dir.Path("outside.png")), "keep");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("elsewhere.png")));
@@ -101,7 +106,7 @@ TEST_F(OutputTest, ALinkAtAMadeUpNameIsReplacedNotFollowed)
     }
     // The default name in the working directory too.
     std::filesystem::create_symlink("outside.png", dir.Path("icon-0.png"));
-    EXPECT_EQ(Emblem({"convert", "icon.icns"}).status, 0);
+    EXPECT_EQ(Emblem({"convert", "--numbered", "icon.icns"}).status, 0);
     EXPECT_EQ(ReadFile(dir.Path("outside.png")), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("icon-0.png")));
 }
@@ -120,7 +125,7 @@ TEST_F(OutputTest, NoOutputIsEverAnInput)
     } cases[] = {
         {{"convert", "-o", "icon.icns", "icon.icns"}, "icon.icns is the input icon.icns"},
         {{"convert", "-o", "link.png", "icon.icns"}, "link.png is the input icon.icns"},
-        {{"convert", "--all", "-o", "out", "icon.icns"}, "out/icon-0.png is the input icon.icns"},
+        {{"convert", "--numbered", "--all", "-o", "out", "icon.icns"}, "out/icon-0.png is the input icon.icns"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.named);
@@ -225,7 +230,7 @@ TEST_F(OutputTest, AnUnmakeableDirectoryIsReportedOnce)
 {
     dir.Write("file", Bytes{'f'});
     dir.Write("two.icns", Writer().Element("ics#", Bytes(64, 1)).Element("icm#", Bytes(48, 2)).Build());
-    Outcome run = Emblem({"convert", "--all", "-o", "file/sub", "icon.icns", "two.icns"});
+    Outcome run = Emblem({"convert", "--numbered", "--all", "-o", "file/sub", "icon.icns", "two.icns"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: cannot make directory file/sub: Not a directory\n");
 }
@@ -245,11 +250,12 @@ TEST_F(OutputTest, CollidingOutputsAreRefusedBeforeAnythingIsWritten)
     dir.Write("a/icon.icns", Writer().Element("ics#", Bytes(64, 1)).Build());
     dir.Write("b/icon.icns", Writer().Element("ics#", Bytes(64, 2)).Build());
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"convert", "--all", "-o", "d", "a/icon.icns", "b/icon.icns"},
+         {std::vector<std::string>{"convert", "--numbered", "--all", "-o", "d", "a/icon.icns", "b/icon.icns"},
           std::vector<std::string>{"convert", "a/icon.icns", "b/icon.icns"}}) {
         Outcome run = Emblem(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("a/icon.icns and b/icon.icns would both write icon-N.png"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("a/icon.icns and b/icon.icns would both write icon-*.png into"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--keep-paths"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("d")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("icon-0.png")));
@@ -259,9 +265,9 @@ TEST_F(OutputTest, CollidingOutputsAreRefusedBeforeAnythingIsWritten)
 TEST_F(OutputTest, AllMakesItsDirectoryOnlyToWriteIntoIt)
 {
     dir.Write("bad.icns", Writer().Element("ics#", Bytes(5, 0)).Build());
-    EXPECT_EQ(Emblem({"convert", "--all", "-o", "never", "bad.icns"}).status, 1);
+    EXPECT_EQ(Emblem({"convert", "--numbered", "--all", "-o", "never", "bad.icns"}).status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("never")));
-    EXPECT_EQ(Emblem({"convert", "--all", "-o", "made/deep", "icon.icns"}).status, 0);
+    EXPECT_EQ(Emblem({"convert", "--numbered", "--all", "-o", "made/deep", "icon.icns"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Path("made/deep/icon-0.png")));
 }
 
@@ -282,7 +288,7 @@ TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
         byte = uint8_t(noise);
     }
     const Bytes big = Writer().Element("ic10", icns::EncodePngFromArgb(1024, 1024, argb)).Build();
-    std::vector<std::string> args = {"convert", "--all", "-j", "2", "-o", "out"};
+    std::vector<std::string> args = {"convert", "--numbered", "--all", "-j", "2", "-o", "out"};
     for (int i = 0; i < 60; i++) {
         args.push_back("big" + std::to_string(i) + ".icns");
         dir.Write(args.back(), big);

@@ -57,7 +57,7 @@ TEST(PeerFiles, EveryPictureConvertsToItsReference)
         ASSERT_EQ(info.status, 0) << info.err;
         const json::Value report = json::Parse(info.out);
         ASSERT_EQ(report["pictures"].number, double(expected.size())) << "every image element is a picture";
-        testing_support::Outcome convert = testing_support::RunEmblem(dir.Path(""), {"convert", "--all", "-o", file, path});
+        testing_support::Outcome convert = testing_support::RunEmblem(dir.Path(""), {"convert", "--numbered", "--all", "-o", file, path});
         ASSERT_EQ(convert.status, 0) << convert.err;
         const std::string stem = std::filesystem::path(file).stem().string();
         for (const json::Value &item : report["items"].items) {

@@ -10,8 +10,9 @@ namespace emblem {
 int RunInfo(const std::vector<std::string> &args);
 int RunConvert(const std::vector<std::string> &args);
 
-// 2 after printing the usage, with what was wrong.
-int UsageError(const std::string &what);
+// 2 after printing what was wrong and the usage: the verb's, with where its
+// help is, or the command's.
+int UsageError(const std::string &what, const std::string &verb = "");
 // The verb's help on standard output; 0, or 1 when it could not be written.
 int PrintHelp(const std::string &verb);
 

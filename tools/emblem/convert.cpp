@@ -24,18 +24,41 @@ std::string Stem(const std::string &path)
     return path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
 }
 
+// Where a run's made-up names go: the iconset's directory, OUT as a
+// directory, or the current one; with --keep-paths, each input's own
+// folder under it.
+std::filesystem::path FolderFor(const ConvertOptions &options, const std::string &file)
+{
+    std::filesystem::path folder = options.iconset ? *options.iconset : options.out && IntoDirectory(options) ? *options.out : ".";
+    if (options.keepPaths && file != "-") {
+        std::filesystem::path parent = std::filesystem::path(file).parent_path();
+        if (parent.is_absolute())
+            parent = parent.relative_path();
+        folder /= parent;
+    }
+    return folder;
+}
+
+// What the run's made-up names of a file begin with.
+std::string NamePrefix(const ConvertOptions &options, const std::string &file)
+{
+    return options.iconset ? "icon_" : Stem(file) + "-";
+}
+
 // Two inputs that would write the same names: what is wrong, before
 // anything is written.
 std::string Collision(const ConvertOptions &options)
 {
-    if (options.out && !options.all)
+    if (!IntoDirectory(options) && options.out)
         return "";
-    std::map<std::string, std::string> byStem;
+    std::map<std::string, std::string> byName;
     for (const std::string &file : options.files) {
-        auto [at, added] = byStem.emplace(Stem(file), file);
+        const std::string folder = FolderFor(options, file).lexically_normal().string();
+        auto [at, added] = byName.emplace(folder + "/" + Stem(file), file);
         if (added)
             continue;
-        return at->second + " and " + file + " would both write " + Stem(file) + "-N.png; convert them apart";
+        return at->second + " and " + file + " would both write " + Stem(file) + "-*.png into " + folder +
+               "; convert them apart, or keep their folders apart with --keep-paths";
     }
     return "";
 }
@@ -56,7 +79,8 @@ std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string &path, bool foll
 
 // An output that would replace, truncate or write into one of the inputs:
 // what is wrong, before anything is written. Every name the run can write
-// is looked at: OUT, or every STEM-N.png in the output directory.
+// is looked at: OUT, or every made-up name of an input already in its
+// output folder.
 std::string OverwritesAnInput(const ConvertOptions &options)
 {
     std::map<std::pair<dev_t, ino_t>, std::string> inputs;
@@ -71,42 +95,42 @@ std::string OverwritesAnInput(const ConvertOptions &options)
         return (output == "-" ? std::string("standard output") : output) + " is the input " + input->second +
                "; nothing was written";
     };
-    if (options.out && !options.all)
+    if (options.out && !IntoDirectory(options))
         return check(*options.out, true);
-    std::set<std::string> stems;
-    for (const std::string &file : options.files)
-        stems.insert(Stem(file));
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(options.out.value_or("."), error)) {
-        std::string name = entry.path().filename().string();
-        for (const char *family : {"-selected.png", "-template.png", "-dark.png"}) {
-            const std::string suffix = family;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                name = name.substr(0, name.size() - suffix.size()) + ".png";
+    for (const std::string &file : options.files) {
+        const std::string prefix = NamePrefix(options, file);
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(FolderFor(options, file), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.compare(name.size() - 4, 4, ".png") != 0)
+                continue;
+            if (const std::string wrong = check(entry.path().string(), false); !wrong.empty())
+                return wrong;
         }
-        const size_t dash = name.rfind('-');
-        if (dash == std::string::npos || name.size() < dash + 6 || name.compare(name.size() - 4, 4, ".png") != 0 ||
-            !stems.count(name.substr(0, dash)) ||
-            name.find_first_not_of("0123456789", dash + 1) != name.size() - 4)
-            continue;
-        if (const std::string wrong = check(entry.path().string(), false); !wrong.empty())
-            return wrong;
     }
     return "";
 }
 
 std::string SizeText(Size size)
 {
-    return std::to_string(size.width) + " x " + std::to_string(size.height);
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + (size.scale == 2 ? " @2x" : "");
 }
 
-// One file's run: the pictures it is to write, and what went wrong, by
-// picture so that the messages come out in order whatever thread wrote.
+// One picture to write, and where.
+struct Output {
+    ULONG picture;
+    std::string target;
+};
+
+// One file's run: what it is to write, and what went wrong, by output so
+// that the messages come out in order whatever thread wrote.
 struct FileRun {
     std::string file;
-    std::vector<ULONG> pictures;
+    std::vector<Output> outputs;
     std::string failure;               // of the file itself
-    std::vector<std::string> results;  // per picture, empty when written
+    std::vector<std::string> results;  // per output, empty when written
+    std::vector<std::string> notes;    // with -v: what was written, and slots left out
     bool firstDone = false;            // written from the object that counted
     Directory directory;               // the file's elements, for every load after the first
 };
@@ -115,8 +139,8 @@ class Converter {
 public:
     Converter(Session &session, const ConvertOptions &options) : session_(session), options_(options) {}
 
-    // The file's pictures to write; picture 0 (or the one asked for) is
-    // written at once, from the object already loaded to count them.
+    // The file's outputs; the first is written at once when it is of the
+    // picture already loaded to count them.
     void Plan(FileRun *run)
     {
         const std::string &file = run->file;
@@ -124,142 +148,160 @@ public:
         Error error;
         const ULONG wanted = options_.picture.value_or(0);
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory);
+        std::vector<PictureKind> kinds;
+        std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
             run->failure = Failure(file, std::nullopt, error);
-            if (error.code != 0)
-                PlanBeforeTheDamage(run, error);
-            return;
-        }
-        if (*count == 0) {
+            if (error.code == 0)
+                return;
+            // A damaged file: every picture that loads before the damage.
+            for (const Salvaged &salvaged : session_.Salvage(file, error)) {
+                if (salvaged.error)
+                    unloaded.push_back(salvaged.picture);
+                else
+                    kinds.push_back(KindOfLoaded(salvaged.picture, salvaged.info));
+            }
+        } else if (*count == 0) {
             run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"});
             return;
-        }
-        if ((options_.size || options_.largest) && !run->directory) {
-            // Chosen by kind, which only a whole walk of the file tells.
-            run->failure = Failure(file, std::nullopt, error.message.empty() ? Error{0, "its elements could not all be read"} : error);
-        } else if (options_.size) {
-            run->pictures = PicturesOfSize(run->directory, *options_.size, !options_.all);
-            if (run->pictures.empty())
-                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
-        } else if (options_.largest) {
-            run->pictures = LargestPicture(run->directory);
-        } else if (options_.all) {
-            for (ULONG i = 0; i < *count; i++)
-                run->pictures.push_back(i);
-        } else if (wanted >= *count) {
-            const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
-            run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range});
         } else {
-            run->pictures.push_back(wanted);
+            kinds = KindsOf(run->directory);
+            if (!run->directory) {
+                // Chosen by kind, which only a whole walk of the file tells.
+                run->failure = Failure(file, std::nullopt, error.message.empty() ? Error{0, "its elements could not all be read"} : error);
+                return;
+            }
         }
-        run->results.assign(run->pictures.size(), "");
-        if (!run->pictures.empty() && run->pictures.front() == wanted) {
-            run->results.front() = Write(file, wanted, picture.get(), error);
+        std::vector<ULONG> chosen;
+        std::vector<std::string> slotNames;
+        if (options_.iconset) {
+            std::vector<std::string> missing;
+            for (const Slot &slot : IconsetSlots(kinds, &missing)) {
+                chosen.push_back(slot.picture);
+                slotNames.push_back(slot.name);
+            }
+            for (const std::string &name : missing)
+                run->notes.push_back(file + ": no picture for " + name);
+        } else if (options_.size) {
+            chosen = PicturesOfSize(kinds, *options_.size, !options_.all);
+            if (chosen.empty() && count)
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
+        } else if (options_.all) {
+            for (const PictureKind &kind : kinds)
+                chosen.push_back(kind.picture);
+            chosen.insert(chosen.end(), unloaded.begin(), unloaded.end());
+            std::sort(chosen.begin(), chosen.end());
+        } else if (options_.picture) {
+            const bool known = !count ? std::count(unloaded.begin(), unloaded.end(), wanted) ||
+                                            std::any_of(kinds.begin(), kinds.end(), [&](const PictureKind &k) { return k.picture == wanted; })
+                                      : wanted < *count;
+            if (known)
+                chosen.push_back(wanted);
+            else if (count) {
+                const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
+                run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range});
+            }
+        } else {
+            chosen = LargestPicture(kinds);  // --largest, and the default
+        }
+
+        const std::vector<std::string> names = PictureNames(Stem(file), kinds);
+        for (size_t i = 0; i < chosen.size(); i++)
+            run->outputs.push_back({chosen[i], Target(run, kinds, names, chosen[i], options_.iconset ? slotNames[i] : "")});
+        run->results.assign(run->outputs.size(), "");
+        if (count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
+            run->results.front() = Write(run, 0, picture.get(), error);
             run->firstDone = true;
         }
     }
 
-    // A damaged file, whose count could not be had: every picture that loads
-    // before the damage is written as asked (-p N, --all, --size, --largest),
-    // and the damage is the file's failure.
-    void PlanBeforeTheDamage(FileRun *run, const Error &damage)
-    {
-        const std::vector<Salvaged> loaded = session_.Salvage(run->file, damage);
-        const ULONG wanted = options_.picture.value_or(0);
-        unsigned long long bestPixels = 0;
-        ULONG bestDepth = 0;
-        for (const Salvaged &picture : loaded) {
-            if (picture.error) {
-                if (options_.all || (!options_.size && !options_.largest && picture.picture == wanted))
-                    run->pictures.push_back(picture.picture);  // its own failure is reported as it is written
-                continue;
-            }
-            const PictureInfo &info = picture.info;
-            const unsigned long long pixels = 1ull * info.width * info.height;
-            if (options_.size && (info.width != options_.size->width || info.height != options_.size->height))
-                continue;
-            if (options_.largest || (options_.size && !options_.all)) {
-                if (run->pictures.empty() || pixels > bestPixels || (pixels == bestPixels && info.depth > bestDepth)) {
-                    run->pictures = {picture.picture};
-                    bestPixels = pixels;
-                    bestDepth = info.depth;
-                }
-            } else if (options_.all || options_.size || picture.picture == wanted) {
-                run->pictures.push_back(picture.picture);
-            }
-        }
-        run->results.assign(run->pictures.size(), "");
-    }
-
-    // A picture of the plan that planning did not write.
+    // An output of the plan that planning did not write.
     void Convert(FileRun *run, size_t k)
     {
         Error error;
-        const ULONG index = run->pictures[k];
-        std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, index, nullptr, &error, run->directory);
-        run->results[k] = Write(run->file, index, picture.get(), error);
+        std::unique_ptr<LoadedPicture> picture =
+            session_.Load(run->file, run->outputs[k].picture, nullptr, &error, run->directory);
+        run->results[k] = Write(run, k, picture.get(), error);
     }
 
-    // What stopped the output directory from being made: reported once for
+    // What stopped an output directory from being made: reported once for
     // the run, not once for every picture it kept from being written.
-    const std::string &DirectoryFailure() const { return directoryFailure_; }
+    const std::map<std::string, std::string> &DirectoryFailures() const { return directoryFailures_; }
 
 private:
-    // STEM-N.png, or STEM-N-FAMILY.png for a nested family's picture.
-    std::string Target(const std::string &file, ULONG index, const std::string &family)
+    // OUT, or the made-up name in the file's folder: the slot's, STEM-N.png
+    // with --numbered, else the name that says what the picture is.
+    std::string Target(const FileRun *run, const std::vector<PictureKind> &kinds, const std::vector<std::string> &names,
+                       ULONG picture, const std::string &slot)
     {
-        const std::string name = Stem(file) + "-" + std::to_string(index) + (family == "plain" ? "" : "-" + family) + ".png";
-        if (!options_.all)
-            return options_.out.value_or(name);
-        return (std::filesystem::path(options_.out.value_or(".")) / name).string();
+        if (options_.out && !IntoDirectory(options_))
+            return *options_.out;
+        std::string name = slot;
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const PictureKind &k) { return k.picture == picture; });
+        if (name.empty() && (options_.numbered || kind == kinds.end())) {
+            const std::string family = kind == kinds.end() || kind->family == "plain" ? "" : "-" + kind->family;
+            name = Stem(run->file) + "-" + std::to_string(picture) + family + ".png";
+        } else if (name.empty()) {
+            name = names[size_t(kind - kinds.begin())];
+        }
+        return (FolderFor(options_, run->file) / name).string();
     }
 
-    // --all makes its directory when the first picture is about to be
-    // written; false when it cannot be made.
-    bool MakeDirectory()
+    // A folder of made-up names is made when its first picture is about to
+    // be written; false when it cannot be made.
+    bool MakeFolderOf(const std::string &target)
     {
-        if (!options_.all || !options_.out)
+        if (!IntoDirectory(options_))
+            return true;
+        const std::string folder = std::filesystem::path(target).parent_path().string();
+        if (folder.empty())
             return true;
         std::lock_guard<std::mutex> guard(directoryLock_);
-        if (!directoryTried_) {
-            directoryTried_ = true;
-            std::error_code error;
-            std::filesystem::create_directories(*options_.out, error);
-            if (error)
-                directoryFailure_ = "cannot make directory " + *options_.out + ": " + error.message();
-        }
-        return directoryFailure_.empty();
+        if (!foldersTried_.insert(folder).second)
+            return !directoryFailures_.count(folder);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            directoryFailures_[folder] = "cannot make directory " + folder + ": " + error.message();
+        return !error;
     }
 
-    // Empty when written (or kept from it by the output directory), else
-    // the message.
-    std::string Write(const std::string &file, ULONG index, LoadedPicture *picture, const Error &error)
+    // Empty when written (or kept from it by its folder), else the message.
+    std::string Write(FileRun *run, size_t k, LoadedPicture *picture, const Error &error)
     {
+        const std::string &file = run->file;
+        const ULONG index = run->outputs[k].picture;
+        const std::string &target = run->outputs[k].target;
         if (!picture)
             return Failure(file, index, error);
         const PictureInfo info = picture->Info();
         const std::vector<uint8_t> rgba = picture->ReadRgba();
         if (rgba.empty())
             return Failure(file, index, {0, "the picture holds no pixels to read"});
-        const std::string target = Target(file, index, info.family);
         std::string failure;
         const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, options_.smallest, &failure);
         if (failure.empty()) {
-            if (!MakeDirectory())
+            if (!MakeFolderOf(target))
                 return "";
-            // Only -o names one file; the names of --all and the default
-            // names are the command's own, never followed through a link.
-            const OutputName name = options_.out && !options_.all ? OutputName::Given : OutputName::Made;
+            // Only -o names one file; the made-up names are the command's
+            // own, never followed through a link.
+            const OutputName name = options_.out && !IntoDirectory(options_) ? OutputName::Given : OutputName::Made;
             failure = WriteOutput(target, name, png, options_.sync);
         }
-        return failure.empty() ? "" : Failure(file, index, {0, "cannot write " + target + ": " + failure});
+        if (!failure.empty())
+            return Failure(file, index, {0, "cannot write " + target + ": " + failure});
+        if (options_.verbose) {
+            std::lock_guard<std::mutex> guard(directoryLock_);
+            run->notes.push_back(file + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : target));
+        }
+        return "";
     }
 
     Session &session_;
     const ConvertOptions &options_;
     std::mutex directoryLock_;
-    bool directoryTried_ = false;
-    std::string directoryFailure_;
+    std::set<std::string> foldersTried_;
+    std::map<std::string, std::string> directoryFailures_;
 };
 
 }  // namespace
@@ -269,15 +311,15 @@ int RunConvert(const std::vector<std::string> &args)
     ConvertOptions options;
     const std::string wrong = ParseConvertOptions(args, &options);
     if (!wrong.empty())
-        return UsageError(wrong);
+        return UsageError(wrong, "convert");
     if (options.help)
         return PrintHelp("convert");
     const std::string collision = Collision(options);
     if (!collision.empty())
-        return UsageError(collision);
+        return UsageError(collision, "convert");
     const std::string overwrite = OverwritesAnInput(options);
     if (!overwrite.empty())
-        return UsageError(overwrite);
+        return UsageError(overwrite, "convert");
 
     Session session;
     if (!session.ok()) {
@@ -303,21 +345,23 @@ int RunConvert(const std::vector<std::string> &args)
     session.ShareCodecWith(threads);
     InParallel(order.size(), threads, [&](size_t i) { converter.Plan(&runs[order[i]]); });
 
-    // Then every other picture, over every thread.
+    // Then every other output, over every thread.
     std::vector<std::pair<FileRun *, size_t>> pictures;
     for (size_t i : order)
-        for (size_t k = runs[i].firstDone ? 1 : 0; k < runs[i].pictures.size(); k++)
+        for (size_t k = runs[i].firstDone ? 1 : 0; k < runs[i].outputs.size(); k++)
             pictures.emplace_back(&runs[i], k);
     const size_t pictureThreads = ThreadsFor(options.jobs, pictures.size());
     session.ShareCodecWith(pictureThreads);
     InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
 
     int status = 0;
-    if (!converter.DirectoryFailure().empty()) {
-        std::fprintf(stderr, "emblem: %s\n", converter.DirectoryFailure().c_str());
+    for (const auto &[folder, failure] : converter.DirectoryFailures()) {
+        std::fprintf(stderr, "emblem: %s\n", failure.c_str());
         status = 1;
     }
     for (const FileRun &run : runs) {
+        for (const std::string &note : run.notes)
+            std::fprintf(stderr, "emblem: %s\n", note.c_str());
         std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
         for (const std::string &result : run.results)
             if (!result.empty())

@@ -4,9 +4,32 @@ namespace emblem {
 
 const char Usage[] =
     "usage: emblem info [--json] [-v] [-j JOBS] FILE...\n"
-    "       emblem convert [-p N | --size N|WxH | --largest | --all] [-o OUT] [-j JOBS] FILE...\n"
+    "       emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
+    "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
+    "                      [--smallest] [--sync] FILE...\n"
     "       emblem help [info | convert]\n"
     "       emblem --help | --version\n";
+
+const char InfoUsage[] = "usage: emblem info [--json] [-v] [-j JOBS] FILE...\n";
+
+const char ConvertUsage[] =
+    "usage: emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
+    "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
+    "                      [--smallest] [--sync] FILE...\n";
+
+const char ExitStatusText[] =
+    "0 when everything was done; 1 when a file or picture could not be read or an\n"
+    "output not written (the rest is still done); 2 for bad usage, when nothing is\n"
+    "done; a run ended by a signal dies of that signal.\n";
+
+const char ExamplesText[] =
+    "emblem convert App.icns              the largest picture, as App-512x512@2x.png\n"
+    "emblem convert --all -o out/ App.icns  every picture, named by size, into out/\n"
+    "emblem convert --iconset App.iconset App.icns  Apple's iconset layout\n"
+    "emblem convert --largest --keep-paths -o icons/ */AppIcon.icns\n"
+    "                                     a batch of same-named files, kept apart\n"
+    "curl -s URL | emblem convert -o - - > icon.png   from a pipe to a pipe\n"
+    "emblem info -v --json *.icns         what each file holds, why a picture fails\n";
 
 namespace {
 
@@ -32,22 +55,33 @@ const char InfoHelp[] =
     "FILE - reads the icns file from standard input (a pipe will do).\n";
 
 const char ConvertHelp[] =
-    "emblem convert [-p N | --size N|WxH | --largest | --all] [-o OUT] [-j JOBS] FILE...\n"
+    "emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
+    "               [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
+    "               [--smallest] [--sync] FILE...\n"
     "\n"
     "Writes pictures of each icns FILE as 8-bit RGBA PNG files. Without an option\n"
-    "that chooses, it converts picture 0, the picture the platform shows.\n"
+    "that chooses, it writes the largest picture (most pixels, then the element's\n"
+    "most bits, then the first).\n"
     "\n"
-    "  -p, --picture N    picture N, counted from 0 as info lists them\n"
-    "  --size N | WxH     the picture of that size, by its element's bits: 32\n"
+    "  -p, --picture N    picture N, counted from 0 as info lists them; picture 0\n"
+    "                     is the one the platform shows\n"
+    "  --size SIZE        the picture of that size, by its element's bits: 32\n"
     "                     before 8 before 4 before one; with --all, every\n"
-    "                     picture of that size\n"
-    "  --largest          the largest picture (the most bits of equal sizes)\n"
-    "  --all              every picture, into the directory OUT (default .),\n"
-    "                     made when the first picture is written\n"
-    "  -o, --output OUT   the PNG file (default STEM-N.png in the current\n"
-    "                     directory, STEM the FILE's name without its\n"
-    "                     extension); with --all the directory; - writes the\n"
-    "                     one picture to standard output\n"
+    "                     picture of that size. SIZE is N or WxH in pixels, or\n"
+    "                     N@2x or WxH@2x in points at twice the scale\n"
+    "  --largest          the largest picture, as by default\n"
+    "  --all              every picture\n"
+    "  --iconset DIR      Apple's iconset layout in DIR (icon_16x16.png to\n"
+    "                     icon_512x512@2x.png), each slot from the best picture\n"
+    "                     for it; slots the file cannot fill are left out\n"
+    "  -o, --output OUT   the PNG file, - for standard output; or a directory\n"
+    "                     (an existing one, or a name ending in /), which takes\n"
+    "                     any choice of any number of files\n"
+    "  --numbered         names STEM-N.png, N the picture number, instead of\n"
+    "                     names that say the picture's size\n"
+    "  --keep-paths       each FILE's own folder under the output directory, so\n"
+    "                     that same-named files stay apart\n"
+    "  -v, --verbose      names every file written, and the slots left out\n"
     "  -j, --jobs JOBS    pictures converted at once, over all files (default\n"
     "                     and 0: one per core; never more than cores)\n"
     "  --smallest         the smallest PNG files zlib can make, several times\n"
@@ -55,6 +89,11 @@ const char ConvertHelp[] =
     "  --sync             each file on disk before it is named, and its name\n"
     "                     too, for a run that must survive a power cut\n"
     "  -h, --help         this help\n"
+    "\n"
+    "Names: STEM-16x16.png, STEM-16x16@2x.png for a picture drawn at twice the\n"
+    "scale, STEM-32x32-icl8.png where two pictures share size and scale,\n"
+    "STEM-128x128-dark.png for a nested family's; STEM is the FILE's name\n"
+    "without its extension, stdin for -.\n"
     "\n"
     "Files are written whole or not at all, and never over an input: an output\n"
     "that is one of the inputs is refused before anything is written. A regular\n"
@@ -64,12 +103,13 @@ const char ConvertHelp[] =
     "through symbolic links by the kernel, as cp follows them; a dangling link\n"
     "is not written through. The names the command makes up are never followed:\n"
     "a link found there is replaced. A device, FIFO or pipe is written into,\n"
-    "/dev/stdout and /dev/fd/N too; a directory is refused. Two inputs that\n"
-    "would write the same output name are refused before anything is written.\n"
-    "An interrupted run leaves no temporary file behind.\n"
+    "/dev/stdout and /dev/fd/N too. Two inputs that would write the same names\n"
+    "are refused before anything is written. An interrupted run leaves no\n"
+    "temporary file behind.\n"
     "\n"
-    "FILE - reads the icns file from standard input (a pipe will do), at most\n"
-    "256 MiB, once its first bytes say icns; its pictures are named stdin-N.png.\n";
+    "FILE - reads the icns file from standard input, as a FIFO, /dev/stdin or\n"
+    "<(...) given as FILE is read: at most 256 MiB, once its first bytes say\n"
+    "icns.\n";
 
 const char CommandHelp[] =
     "emblem: the pictures of Apple icns icon files, through emblem.datatype\n"
@@ -84,7 +124,9 @@ const char CommandHelp[] =
     "\n"
     "Exit status: 0 when everything was done; 1 when a file or picture could not\n"
     "be read or an output not written (the rest is still done); 2 for bad usage,\n"
-    "when nothing is done; a run ended by a signal dies of that signal.\n";
+    "when nothing is done; a run ended by a signal dies of that signal.\n"
+    "\n"
+    "See 'emblem help info' and 'emblem help convert', and emblem(1).\n";
 
 }  // namespace
 

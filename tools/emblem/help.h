@@ -7,6 +7,11 @@
 namespace emblem {
 
 extern const char Usage[];
+// One verb's usage; what follows "Exit status" and "Examples" in the manual.
+extern const char InfoUsage[];
+extern const char ConvertUsage[];
+extern const char ExitStatusText[];
+extern const char ExamplesText[];
 
 // The whole help for verb "" (the command), "info" or "convert"; NULL for
 // any other verb.

@@ -8,6 +8,7 @@
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
 #include "tools/emblem/parallel.h"
+#include "tools/emblem/picture_choice.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
@@ -17,6 +18,7 @@ struct Item {
     ULONG picture = 0;
     std::optional<Error> error;
     PictureInfo info{};
+    PictureKind kind{};  // the element's own: scale, bits, payload bytes (0 when unknown)
 };
 
 struct FileReport {
@@ -25,6 +27,7 @@ struct FileReport {
     std::optional<Error> error;
     std::vector<Item> items;
     Directory directory;
+    std::vector<PictureKind> kinds;  // by picture number, from the directory
 };
 
 // With count, also learns the file's directory for the loads after it.
@@ -58,6 +61,13 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
                 reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
     });
     std::vector<std::pair<FileReport *, ULONG>> rest;
+    for (FileReport &report : reports) {
+        const std::vector<PictureKind> kinds = KindsOf(report.directory);
+        for (Item &item : report.items)
+            if (!item.error)
+                item.kind = KindOfLoaded(item.picture, item.info);
+        report.kinds = kinds;
+    }
     for (size_t i = 0; i < reports.size(); i++) {
         FileReport &report = reports[i];
         if (!report.pictures || *report.pictures == 0)
@@ -84,6 +94,10 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         FileReport &report = *rest[i].first;
         Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory);
     });
+    for (FileReport &report : reports)
+        for (Item &item : report.items)
+            if (item.picture < report.kinds.size())
+                item.kind = report.kinds[item.picture];
     return reports;
 }
 
@@ -166,14 +180,16 @@ void PrintJson(const FileReport &report, bool verbose)
         line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error, verbose);
         if (item.error) {
             line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
-                    "\"colors\": null, \"name\": null, \"family\": null}";
+                    "\"colors\": null, \"name\": null, \"family\": null, \"scale\": null, \"bits\": null, \"bytes\": null}";
             continue;
         }
         line += ", \"type\": " + Quoted(item.info.type) + ", \"format\": " + Quoted(item.info.format);
         line += ", \"width\": " + std::to_string(item.info.width) + ", \"height\": " + std::to_string(item.info.height);
         line += ", \"depth\": " + std::to_string(item.info.depth) + ", \"masking\": " + std::to_string(item.info.masking);
         line += ", \"colors\": " + std::to_string(item.info.colors) + ", \"name\": " + Quoted(item.info.name);
-        line += ", \"family\": " + Quoted(item.info.family) + "}";
+        line += ", \"family\": " + Quoted(item.info.family) + ", \"scale\": " + std::to_string(item.kind.scale);
+        line += ", \"bits\": " + std::to_string(item.kind.bits) + ", \"bytes\": " +
+                (item.kind.bytes ? std::to_string(item.kind.bytes) : std::string("null")) + "}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), stdout);
@@ -187,6 +203,14 @@ const char *MaskingName(ULONG masking)
     case 4: return "alpha";
     default: return "other";
     }
+}
+
+// "16 x 16", or in points for a picture drawn at twice the scale: "16 x 16 @2x".
+std::string SizeText(const PictureInfo &info, const PictureKind &kind)
+{
+    const ULONG scale = kind.scale ? kind.scale : 1;
+    std::string text = std::to_string(info.width / scale) + " x " + std::to_string(info.height / scale);
+    return scale == 2 ? text + " @2x" : text;
 }
 
 // The table on standard output, failures on standard error.
@@ -204,18 +228,19 @@ void PrintTable(const FileReport &report, bool verbose)
     }
     if (report.items.empty())
         return;
-    std::printf("  picture  type  format      size         depth  masking  colours  family\n");
+    std::printf("  picture  type  format      size           depth  masking  colours  bits     bytes  family\n");
     for (const Item &item : report.items) {
         if (item.error) {
             std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
             std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose).c_str());
             continue;
         }
-        const std::string size = std::to_string(item.info.width) + " x " + std::to_string(item.info.height);
-        std::printf("  %7lu  %-4s  %-10s  %-11s  %5lu  %-7s  %7lu  %s\n", static_cast<unsigned long>(item.picture),
-                    item.info.type.c_str(), item.info.format.c_str(), size.c_str(),
+        const std::string bytes = item.kind.bytes ? std::to_string(item.kind.bytes) : "-";
+        std::printf("  %7lu  %-4s  %-10s  %-13s  %5lu  %-7s  %7lu  %4lu  %8s  %s\n", static_cast<unsigned long>(item.picture),
+                    item.info.type.c_str(), item.info.format.c_str(), SizeText(item.info, item.kind).c_str(),
                     static_cast<unsigned long>(item.info.depth), MaskingName(item.info.masking),
-                    static_cast<unsigned long>(item.info.colors), item.info.family.c_str());
+                    static_cast<unsigned long>(item.info.colors), static_cast<unsigned long>(item.kind.bits), bytes.c_str(),
+                    item.info.family.c_str());
     }
 }
 
@@ -226,7 +251,7 @@ int RunInfo(const std::vector<std::string> &args)
     InfoOptions options;
     const std::string wrong = ParseInfoOptions(args, &options);
     if (!wrong.empty())
-        return UsageError(wrong);
+        return UsageError(wrong, "info");
     if (options.help)
         return PrintHelp("info");
 

@@ -10,9 +10,12 @@
 
 namespace emblem {
 
-int UsageError(const std::string &what)
+int UsageError(const std::string &what, const std::string &verb)
 {
-    std::fprintf(stderr, "emblem: %s\n%s", what.c_str(), Usage);
+    const char *usage = verb == "info" ? InfoUsage : verb == "convert" ? ConvertUsage : Usage;
+    std::fprintf(stderr, "emblem: %s\n%s", what.c_str(), usage);
+    if (!verb.empty())
+        std::fprintf(stderr, "see 'emblem help %s'\n", verb.c_str());
     return 2;
 }
 

@@ -31,12 +31,18 @@ int main(int argc, char **argv)
     std::printf(".TH EMBLEM 1 \"\" \"emblem %s\" \"User Commands\"\n", version);
     std::puts(".SH NAME\nemblem \\- list and convert the pictures of Apple icns icon files");
     std::puts(".SH SYNOPSIS");
-    Verbatim(emblem::Usage);
+    const std::string usage = emblem::Usage;
+    Verbatim(usage.substr(usage.find("emblem")).c_str());
     std::puts(".SH DESCRIPTION");
     Verbatim(emblem::HelpText(""));
-    for (const char *verb : {"info", "convert"}) {
-        std::printf(".SH %s\n", std::string(verb) == "info" ? "INFO" : "CONVERT");
+    std::puts(".SH OPTIONS");
+    for (const char *verb : {"info", "convert"})
         Verbatim(emblem::HelpText(verb));
-    }
+    std::puts(".SH EXIT STATUS");
+    Verbatim(emblem::ExitStatusText);
+    std::puts(".SH EXAMPLES");
+    Verbatim(emblem::ExamplesText);
+    std::puts(".SH SEE ALSO");
+    std::puts("icns2png(1), png2icns(1), iconutil(1)");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace emblem {
@@ -71,21 +72,27 @@ bool ParseNumber(const std::string &text, unsigned long long limit, unsigned lon
     return errno == 0 && *value <= limit;
 }
 
-// N for N x N, or WxH.
-bool ParseSize(const std::string &text, Size *size)
+// N for N x N, or WxH, in pixels; with "@2x", in points at twice the scale.
+bool ParseSize(std::string text, Size *size)
 {
+    size->scale = 1;
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, "@2x") == 0) {
+        size->scale = 2;
+        text.resize(text.size() - 3);
+    }
     const size_t x = text.find('x');
     unsigned long long width, height;
     if (x == std::string::npos) {
         if (!ParseNumber(text, 65535, &width) || width == 0)
             return false;
-        *size = Size{ULONG(width), ULONG(width)};
+        size->width = size->height = ULONG(width);
         return true;
     }
     if (!ParseNumber(text.substr(0, x), 65535, &width) || !ParseNumber(text.substr(x + 1), 65535, &height) ||
         width == 0 || height == 0)
         return false;
-    *size = Size{ULONG(width), ULONG(height)};
+    size->width = ULONG(width);
+    size->height = ULONG(height);
     return true;
 }
 
@@ -102,6 +109,16 @@ Option JobsOption(unsigned *jobs)
 
 }  // namespace
 
+bool IntoDirectory(const ConvertOptions &options)
+{
+    if (options.all || options.iconset)
+        return true;
+    if (!options.out || *options.out == "-")
+        return false;
+    std::error_code error;
+    return options.out->back() == '/' || std::filesystem::is_directory(*options.out, error);
+}
+
 std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOptions *options)
 {
     const std::vector<Option> known = {
@@ -117,7 +134,7 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
          [&](const std::string &value) {
              Size size;
              if (!ParseSize(value, &size))
-                 return std::string("takes a size in pixels, N or WIDTHxHEIGHT");
+                 return std::string("takes a size in pixels, N or WIDTHxHEIGHT, or in points with @2x");
              options->size = size;
              return std::string();
          }},
@@ -133,6 +150,16 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         JobsOption(&options->jobs),
         {0, "sync", false, [&](const std::string &) { options->sync = true; return std::string(); }},
         {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
+        {0, "numbered", false, [&](const std::string &) { options->numbered = true; return std::string(); }},
+        {0, "keep-paths", false, [&](const std::string &) { options->keepPaths = true; return std::string(); }},
+        {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
+        {0, "iconset", true,
+         [&](const std::string &value) {
+             if (value.empty())
+                 return std::string("takes a directory");
+             options->iconset = value;
+             return std::string();
+         }},
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };
     std::string wrong = ParseOptions(args, known, &options->files);
@@ -140,12 +167,16 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         return wrong;
     if (options->files.empty())
         return "convert needs at least one file";
+    if (options->iconset && (options->picture || options->size || options->largest || options->all || options->out))
+        return "--iconset chooses its pictures and names itself: no -p, --size, --largest, --all or -o with it";
+    if (options->iconset && options->files.size() > 1)
+        return "--iconset makes one icon's set: give one file";
     if (int(options->picture.has_value()) + int(options->size.has_value()) + int(options->largest) > 1)
         return "-p, --size and --largest each choose the picture: give one of them";
     if (options->all && (options->picture || options->largest))
         return "--all converts every picture (or every one of a --size): no picture number or --largest with it";
-    if (!options->all && options->out && options->files.size() > 1)
-        return "-o names one picture; with several files use --all with a directory";
+    if (options->files.size() > 1 && options->out && !IntoDirectory(*options))
+        return "with several files, -o names a directory: an existing one, or a name ending in /";
     if (options->out == "-" && options->all)
         return "-o - writes one picture to standard output, not --all";
     return "";

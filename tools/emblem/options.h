@@ -11,8 +11,11 @@
 
 namespace emblem {
 
+// In pixels; with a scale of 2, in points of a picture drawn at twice the
+// scale (16@2x: 16 x 16 points in 32 x 32 pixels).
 struct Size {
     ULONG width, height;
+    ULONG scale = 1;
 };
 
 struct ConvertOptions {
@@ -24,6 +27,10 @@ struct ConvertOptions {
     unsigned jobs = 0;  // 0: one per core
     bool sync = false;
     bool smallest = false;  // the PNG encoder's smallest files rather than its fastest
+    bool numbered = false;  // STEM-N.png names, N the picture number, as before names said size
+    bool keepPaths = false;  // each input's folder mirrored under the output directory
+    bool verbose = false;    // names every file written
+    std::optional<std::string> iconset;  // Apple's iconset layout in this directory
     bool help = false;
     std::vector<std::string> files;
 };
@@ -35,6 +42,10 @@ struct InfoOptions {
     bool help = false;
     std::vector<std::string> files;
 };
+
+// Whether the run writes names of its own into a directory (OUT, the
+// iconset's, or the current one), rather than the one file OUT.
+bool IntoDirectory(const ConvertOptions &options);
 
 // Empty when the arguments make sense, else what is wrong with them.
 std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOptions *options);

@@ -1,68 +1,159 @@
 #include "tools/emblem/picture_choice.h"
 
+#include <map>
+
 #include "format/catalogue.h"
-#include "format/emblem_attributes.h"
 
 namespace emblem {
 namespace {
 
-struct Kind {
-    ULONG width = 0, height = 0, bits = 0;
-};
-
-// Each picture's kind, by picture number, from the class's directory.
-std::vector<Kind> KindsOf(const Directory &directory)
+const CatalogueEntry *EntryOf(const std::string &type)
 {
-    std::vector<Kind> kinds;
+    if (type.size() != 4)
+        return nullptr;
+    const ULONG code = (ULONG(UBYTE(type[0])) << 24) | (ULONG(UBYTE(type[1])) << 16) | (ULONG(UBYTE(type[2])) << 8) | UBYTE(type[3]);
+    for (const CatalogueEntry &entry : ElementCatalogue)
+        if (entry.ce_Type == code)
+            return &entry;
+    return nullptr;
+}
+
+// Most bits, then the first: whether a is the better of two of one size.
+bool Better(const PictureKind &a, const PictureKind &b)
+{
+    return a.bits > b.bits;
+}
+
+}  // namespace
+
+std::vector<PictureKind> KindsOf(const Directory &directory)
+{
+    std::vector<PictureKind> kinds;
     if (!directory)
         return kinds;
     const auto *header = reinterpret_cast<const EmblemDirectory *>(directory->data());
     const EmblemElement *elements = DirectoryElements(header);
     for (ULONG i = 0; i < header->ed_Pictures; i++) {
-        Kind kind;
-        for (const CatalogueEntry &entry : ElementCatalogue)
-            if (entry.ce_Type == elements[i].ee_Type)
-                kind = {entry.ce_Width, entry.ce_Height, entry.ce_Depth};
+        PictureKind kind;
+        kind.picture = i;
+        kind.type = TypeName(elements[i].ee_Type);
+        kind.family = FamilyName(elements[i].ee_FamilyKind);
+        kind.bytes = elements[i].ee_Length - 8;
+        if (const CatalogueEntry *entry = EntryOf(kind.type)) {
+            kind.width = entry->ce_Width;
+            kind.height = entry->ce_Height;
+            kind.scale = entry->ce_Scale;
+            kind.bits = entry->ce_Depth;
+        }
         kinds.push_back(kind);
     }
     return kinds;
 }
 
-}  // namespace
+PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info)
+{
+    PictureKind kind;
+    kind.picture = picture;
+    kind.type = info.type;
+    kind.width = info.width;
+    kind.height = info.height;
+    kind.family = info.family;
+    const CatalogueEntry *entry = EntryOf(info.type);
+    kind.scale = entry ? entry->ce_Scale : 1;
+    kind.bits = entry ? entry->ce_Depth : info.depth;
+    return kind;
+}
 
-std::vector<ULONG> PicturesOfSize(const Directory &directory, Size size, bool best)
+std::vector<ULONG> PicturesOfSize(const std::vector<PictureKind> &kinds, Size size, bool best)
 {
     std::vector<ULONG> found;
-    ULONG bestBits = 0;
-    const std::vector<Kind> kinds = KindsOf(directory);
-    for (ULONG i = 0; i < kinds.size(); i++) {
-        if (kinds[i].width != size.width || kinds[i].height != size.height)
+    const PictureKind *chosen = nullptr;
+    for (const PictureKind &kind : kinds) {
+        const bool fits = size.scale == 1 ? kind.width == size.width && kind.height == size.height
+                                          : kind.scale == size.scale && kind.width == size.width * size.scale &&
+                                                kind.height == size.height * size.scale;
+        if (!fits)
             continue;
         if (!best) {
-            found.push_back(i);
-        } else if (found.empty() || kinds[i].bits > bestBits) {
-            found = {i};
-            bestBits = kinds[i].bits;
+            found.push_back(kind.picture);
+        } else if (!chosen || Better(kind, *chosen)) {
+            chosen = &kind;
+            found = {kind.picture};
         }
     }
     return found;
 }
 
-std::vector<ULONG> LargestPicture(const Directory &directory)
+std::vector<ULONG> LargestPicture(const std::vector<PictureKind> &kinds)
 {
-    std::vector<ULONG> found;
-    unsigned long long bestPixels = 0;
-    ULONG bestBits = 0;
-    const std::vector<Kind> kinds = KindsOf(directory);
-    for (ULONG i = 0; i < kinds.size(); i++) {
-        const unsigned long long pixels = 1ull * kinds[i].width * kinds[i].height;
-        if (found.empty() || pixels > bestPixels || (pixels == bestPixels && kinds[i].bits > bestBits)) {
-            found = {i};
-            bestPixels = pixels;
-            bestBits = kinds[i].bits;
+    const PictureKind *chosen = nullptr;
+    for (const PictureKind &kind : kinds) {
+        const unsigned long long pixels = 1ull * kind.width * kind.height;
+        const unsigned long long most = chosen ? 1ull * chosen->width * chosen->height : 0;
+        if (!chosen || pixels > most || (pixels == most && Better(kind, *chosen)))
+            chosen = &kind;
+    }
+    return chosen ? std::vector<ULONG>{chosen->picture} : std::vector<ULONG>{};
+}
+
+std::vector<Slot> IconsetSlots(const std::vector<PictureKind> &kinds, std::vector<std::string> *missing)
+{
+    std::vector<Slot> slots;
+    for (ULONG points : {16u, 32u, 128u, 256u, 512u}) {
+        for (ULONG scale : {1u, 2u}) {
+            const std::string name = "icon_" + std::to_string(points) + "x" + std::to_string(points) +
+                                     (scale == 2 ? "@2x" : "") + ".png";
+            const ULONG pixels = points * scale;
+            // A picture drawn at the slot's own scale first, then any of its pixels.
+            const PictureKind *chosen = nullptr;
+            for (int pass = 0; pass < 2 && !chosen; pass++)
+                for (const PictureKind &kind : kinds) {
+                    if (kind.family != "plain" || kind.width != pixels || kind.height != pixels ||
+                        (pass == 0 && kind.scale != scale))
+                        continue;
+                    if (!chosen || Better(kind, *chosen))
+                        chosen = &kind;
+                }
+            if (chosen)
+                slots.push_back({chosen->picture, name});
+            else
+                missing->push_back(name);
         }
     }
-    return found;
+    return slots;
+}
+
+std::vector<std::string> PictureNames(const std::string &stem, const std::vector<PictureKind> &kinds)
+{
+    auto base = [&](const PictureKind &kind) {
+        const ULONG scale = kind.scale ? kind.scale : 1;
+        std::string name = stem + "-" + std::to_string(kind.width / scale) + "x" + std::to_string(kind.height / scale);
+        if (scale == 2)
+            name += "@2x";
+        return name;
+    };
+    auto typed = [&](const PictureKind &kind) {
+        std::string type;
+        for (char c : kind.type)
+            type += c == '/' || c == ' ' || UBYTE(c) < 0x20 || UBYTE(c) > 0x7E ? '_' : c;
+        return base(kind) + "-" + type;
+    };
+    auto family = [](const PictureKind &kind) { return kind.family == "plain" ? std::string() : "-" + kind.family; };
+    std::map<std::string, int> bases, types;
+    for (const PictureKind &kind : kinds) {
+        bases[base(kind) + family(kind)]++;
+        types[typed(kind) + family(kind)]++;
+    }
+    std::vector<std::string> names;
+    for (const PictureKind &kind : kinds) {
+        std::string name = base(kind) + family(kind);
+        if (bases[name] > 1)
+            name = typed(kind) + family(kind);
+        if (types[typed(kind) + family(kind)] > 1 && bases[base(kind) + family(kind)] > 1)
+            name += "-" + std::to_string(kind.picture);
+        names.push_back(name + ".png");
+    }
+    return names;
 }
 
 }  // namespace emblem

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace emblem {
@@ -92,8 +94,6 @@ LoadedPicture::~LoadedPicture()
         program_.IIntuition->DisposeObject(object_);
 }
 
-namespace {
-
 std::string TypeName(ULONG type)
 {
     std::string name;
@@ -103,6 +103,8 @@ std::string TypeName(ULONG type)
     }
     return name;
 }
+
+namespace {
 
 const char *FormatName(ULONG format)
 {
@@ -117,6 +119,8 @@ const char *FormatName(ULONG format)
     }
 }
 
+}  // namespace
+
 const char *FamilyName(ULONG family)
 {
     switch (family) {
@@ -127,7 +131,27 @@ const char *FamilyName(ULONG family)
     }
 }
 
-}  // namespace
+bool IsStream(const std::string &path)
+{
+    struct stat info;
+    return path == "-" || (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)));
+}
+
+std::optional<std::string> FileProblem(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    struct stat info;
+    uint8_t magic[4] = {};
+    std::optional<std::string> problem;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        problem = std::strerror(EISDIR);
+    else if (::read(fd, magic, sizeof magic) != ssize_t(sizeof magic) || !std::equal(magic, magic + 4, IconHeaderBytes))
+        problem = "not an icns file";
+    ::close(fd);
+    return problem;
+}
 
 PictureInfo LoadedPicture::Info() const
 {
@@ -204,15 +228,16 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
         {TAG_DONE, 0},
     };
-    const bool fromStandardInput = path == "-";
+    const bool fromStream = IsStream(path);
     Object *o = nullptr;
-    if (fromStandardInput) {
-        if (!StandardInputIsIcns(error))
+    if (fromStream) {
+        const Stream *stream = StreamIfIcns(path, error);
+        if (!stream)
             return nullptr;
         TagItem memory[] = {
             {DTA_SourceType, DTST_MEMORY},
-            {DTA_SourceAddress, TagValue(standardInput->data())},
-            {DTA_SourceSize, standardInput->size()},
+            {DTA_SourceAddress, TagValue(stream->bytes.data())},
+            {DTA_SourceSize, stream->bytes.size()},
             {DTA_GroupID, GID_PICTURE},
             {TAG_MORE, TagValue(selection)},
         };
@@ -235,58 +260,65 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     }
     if (!o) {
         const LONG code = program_->IDOS->IoErr();
-        *error = Error{code, Message(code, path), cause};
+        *error = Error{code, FileProblem(path).value_or(Message(code, path)), cause};
         return nullptr;
     }
-    return std::make_unique<LoadedPicture>(*program_, o, fromStandardInput);
+    return std::make_unique<LoadedPicture>(*program_, o, fromStream);
 }
 
-// Standard input, a pipe as well as a file, is read once and reaches the
-// class as a file in memory, as any program hands the datatypes library
-// data it already has. Its first bytes are checked before the rest is
-// read, and no more than StandardInputLimit is read.
-bool Session::StandardInputIsIcns(Error *error)
+// Standard input, a pipe as well as a file, and any FIFO, terminal or
+// socket given as FILE, is read once and reaches the class as a file in
+// memory, as any program hands the datatypes library data it already has.
+// Its first bytes are checked before the rest is read, and no more than
+// StandardInputLimit is read.
+const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *error)
 {
-    std::lock_guard<std::mutex> guard(standardInputLock);
-    if (!standardInput) {
-        std::vector<uint8_t> bytes;
+    std::lock_guard<std::mutex> guard(streamLock);
+    auto [at, added] = streams.try_emplace(path);
+    Stream &stream = at->second;
+    const std::string name = path == "-" ? "standard input" : path;
+    if (added) {
+        const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            stream.error = std::strerror(errno);
         uint8_t buffer[65536];
         // The file header first, then the rest once it is an icns file.
         size_t wanted = sizeof(IconHeaderBytes);
-        while (standardInputError.empty() && bytes.size() < wanted) {
-            const ssize_t got = ::read(0, buffer, std::min(sizeof buffer, wanted - bytes.size()));
+        while (fd >= 0 && stream.error.empty() && stream.bytes.size() < wanted) {
+            const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, wanted - stream.bytes.size()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                standardInputError = std::string("cannot read standard input: ") + std::strerror(errno);
+                stream.error = "cannot read " + name + ": " + std::strerror(errno);
                 break;
             }
             if (got == 0)
                 break;
-            bytes.insert(bytes.end(), buffer, buffer + got);
-            if (wanted == sizeof(IconHeaderBytes) && bytes.size() == wanted) {
-                if (!std::equal(IconHeaderBytes, IconHeaderBytes + 4, bytes.begin()))
+            stream.bytes.insert(stream.bytes.end(), buffer, buffer + got);
+            if (wanted == sizeof(IconHeaderBytes) && stream.bytes.size() == wanted) {
+                if (!std::equal(IconHeaderBytes, IconHeaderBytes + 4, stream.bytes.begin()))
                     break;
                 wanted = StandardInputLimit + 1;
             }
         }
-        if (bytes.size() > StandardInputLimit)
-            standardInputError = "standard input holds more than " + std::to_string(StandardInputLimit >> 20) +
-                                 " MiB, more than an icns file can; nothing past that was read";
-        standardInput = std::move(bytes);
+        if (fd > 0)
+            ::close(fd);
+        if (stream.bytes.size() > StandardInputLimit)
+            stream.error = name + " holds more than " + std::to_string(StandardInputLimit >> 20) +
+                           " MiB, more than an icns file can; nothing past that was read";
     }
-    if (!standardInputError.empty()) {
-        *error = Error{0, standardInputError};
-        return false;
+    if (!stream.error.empty()) {
+        *error = Error{0, stream.error};
+        return nullptr;
     }
     // The command reads icns files only; other data would find its own
     // datatype.
-    if (standardInput->size() < 4 || !std::equal(IconHeaderBytes, IconHeaderBytes + 4, standardInput->begin())) {
-        const LONG code = standardInput->size() < 4 ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
-        *error = Error{code, Message(code, "-")};
-        return false;
+    if (stream.bytes.size() < 4 || !std::equal(IconHeaderBytes, IconHeaderBytes + 4, stream.bytes.begin())) {
+        const LONG code = stream.bytes.size() < 4 ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
+        *error = Error{code, "not an icns file"};
+        return nullptr;
     }
-    return true;
+    return &stream;
 }
 
 std::vector<Salvaged> Session::Salvage(const std::string &path, const Error &damage)

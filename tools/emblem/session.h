@@ -3,6 +3,7 @@
 // names its class makes them.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,8 +23,20 @@ struct Error {
 // "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed;
 // withCause adds why invalid data is invalid.
 std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause = false);
+// An element type's four characters, '?' for those that do not print.
+std::string TypeName(ULONG type);
+// An EMBLEMFAM_ value's name: "plain", "selected", "template", "dark".
+const char *FamilyName(ULONG family);
+
 // What an EMBLEMIC_ value means, in words; empty for none.
 std::string CauseText(ULONG cause);
+
+// "-", or a FIFO, terminal or socket: read as a stream, not as a file.
+bool IsStream(const std::string &path);
+// What is wrong with a file in the words Unix tools use ("No such file or
+// directory", "Permission denied", "Is a directory", "not an icns file");
+// none when it opens and begins as an icns file.
+std::optional<std::string> FileProblem(const std::string &path);
 
 struct PictureInfo {
     ULONG width, height, depth, masking, colors;
@@ -93,13 +106,17 @@ public:
     void ShareCodecWith(size_t commandThreads);
 
 private:
-    // Reads standard input the first time; false, with the error, when it
-    // cannot be read or holds no icns file.
-    bool StandardInputIsIcns(Error *error);
+    // A stream (standard input, a FIFO, /dev/stdin, <(...)), read whole
+    // the first time; NULL, with the error, when it cannot be read or holds
+    // no icns file.
+    struct Stream {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Stream *StreamIfIcns(const std::string &path, Error *error);
 
-    std::mutex standardInputLock;
-    std::optional<std::vector<uint8_t>> standardInput;
-    std::string standardInputError;
+    std::mutex streamLock;
+    std::map<std::string, Stream> streams;
     std::unique_ptr<standin::ProgramInterfaces> program_;
     Library *library_ = nullptr;
     Class *cl_ = nullptr;
