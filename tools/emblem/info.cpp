@@ -27,7 +27,6 @@ struct FileReport {
     std::optional<Error> error;
     std::vector<Item> items;
     Directory directory;
-    std::vector<PictureKind> kinds;  // by picture number, from the directory
 };
 
 // With count, also learns the file's directory for the loads after it.
@@ -61,13 +60,6 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
                 reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
     });
     std::vector<std::pair<FileReport *, ULONG>> rest;
-    for (FileReport &report : reports) {
-        const std::vector<PictureKind> kinds = KindsOf(report.directory);
-        for (Item &item : report.items)
-            if (!item.error)
-                item.kind = KindOfLoaded(item.picture, item.info);
-        report.kinds = kinds;
-    }
     for (size_t i = 0; i < reports.size(); i++) {
         FileReport &report = reports[i];
         if (!report.pictures || *report.pictures == 0)
@@ -94,10 +86,16 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         FileReport &report = *rest[i].first;
         Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory);
     });
-    for (FileReport &report : reports)
+    // What the elements say of themselves: from the directory, or for a
+    // damaged file's pictures from what loaded.
+    for (FileReport &report : reports) {
+        const std::vector<PictureKind> kinds = KindsOf(report.directory);
         for (Item &item : report.items)
-            if (item.picture < report.kinds.size())
-                item.kind = report.kinds[item.picture];
+            if (item.picture < kinds.size())
+                item.kind = kinds[item.picture];
+            else if (!item.error)
+                item.kind = KindOfLoaded(item.picture, item.info);
+    }
     return reports;
 }
 

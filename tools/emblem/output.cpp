@@ -210,12 +210,12 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
         written = false;
         error = errno;
     }
+    bool replacedMeanwhile = false;
     if (written && was) {
         struct stat now;
-        if (::stat(path.c_str(), &now) != 0 || now.st_dev != was->info.st_dev || now.st_ino != was->info.st_ino) {
-            written = false;
-            error = EAGAIN;
-        }
+        replacedMeanwhile =
+            ::stat(path.c_str(), &now) != 0 || now.st_dev != was->info.st_dev || now.st_ino != was->info.st_ino;
+        written = !replacedMeanwhile;
     }
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
         written = false;
@@ -228,7 +228,7 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
         written = false;
         error = errno;
     }
-    if (error == EAGAIN && !written)
+    if (replacedMeanwhile)
         return "it was replaced by another file while it was written";
     return written ? "" : ErrorText(error);
 }
