@@ -16,5 +16,5 @@ static ULONG FillFromPlanes(Class *, BPTR, ElementInfo *info, UBYTE *pixels, ULO
 
 ULONG DecodeArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
 {
-    return DecodeIntoArgb(cl, o, fh, bmhd, info, nullptr, FillFromPlanes);
+    return DecodeIntoArgb(cl, o, fh, bmhd, info, nullptr, FillFromPlanes, FillCoverage::EveryPixel);
 }

@@ -42,7 +42,7 @@ BOOL ExitClass(ClassBase *base, Class *cl)
     return freed;
 }
 
-static bool GetAttribute(const EmblemObject *data, opGet *message)
+static bool GetAttribute(EmblemObject *data, opGet *message)
 {
     switch (message->opg_AttrID) {
     case EMBLEMA_ElementType:
@@ -53,6 +53,9 @@ static bool GetAttribute(const EmblemObject *data, opGet *message)
         return true;
     case EMBLEMA_Family:
         *message->opg_Storage = data->eo_Facts.lf_Family;
+        return true;
+    case EMBLEMA_Element:
+        *message->opg_Storage = reinterpret_cast<IPTR>(&data->eo_Facts.lf_Element);
         return true;
     default:
         return false;

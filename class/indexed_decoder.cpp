@@ -32,6 +32,10 @@ static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     const ULONG planeSize = width * height / 8;
     if (element.ee_Length - 8 < 2 * planeSize)
         return InvalidData(info, EMBLEMIC_PartnerShort);
+    if (info->ei_HeaderOnly) {
+        bmhd->bmh_Masking = mskHasMask;
+        return 0;
+    }
     if (!IDOS->ChangeFilePosition(fh, planeSize, OFFSET_CURRENT))
         return IoFailure(IDOS);
     PLANEPTR mask = IGraphics->AllocRaster(width, height);
@@ -61,6 +65,10 @@ ULONG DecodeIndexed(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementIn
 
     if (ULONG refused = PreparePixelArray(cl, o, width, height))
         return refused;
+    if (info->ei_HeaderOnly) {
+        SetPalette(cl, o, 1u << bits);
+        return ReadMaskPlane(cl, o, fh, bmhd, info);
+    }
 
     // An 8-bit payload is the index array itself.
     UBYTE *indexes = info->ei_Data;

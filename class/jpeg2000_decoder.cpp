@@ -107,5 +107,5 @@ ULONG FillFromJpeg2000(Class *, BPTR, ElementInfo *info, UBYTE *pixels, ULONG)
 
 ULONG DecodeJpeg2000(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
 {
-    return DecodeIntoArgb(cl, o, fh, bmhd, info, CheckJpeg2000Payload, FillFromJpeg2000);
+    return DecodeIntoArgb(cl, o, fh, bmhd, info, CheckJpeg2000Payload, FillFromJpeg2000, FillCoverage::EveryPixel);
 }

@@ -52,7 +52,7 @@ ULONG CheckPayloadLength(DOSIFace *IDOS, BPTR fh, ElementInfo *info)
 }
 
 ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const EmblemElement &element, ElementWalk *walk,
-                  LoadFacts *facts)
+                  BOOL headerOnly, LoadFacts *facts)
 {
     ClassBase *base = BaseOf(cl);
     DOSIFace *IDOS = base->IDOS;
@@ -61,6 +61,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     ElementInfo info;
     ClassifyElement(element.ee_Type, &info);
     info.ei_Walk = walk;
+    info.ei_HeaderOnly = headerOnly;
     info.ei_Family = element.ee_Family;
     facts->lf_Family = element.ee_FamilyKind;
     bmhd->bmh_Width = info.ei_Width;
@@ -80,6 +81,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
             result = got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
         } else if (const DecoderChoice *choice = ChooseDecoder(PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height))) {
             facts->lf_ElementType = element.ee_Type;
+            facts->lf_Element = element;
             facts->lf_PayloadFormat = choice->dc_Format;
             bmhd->bmh_Depth = choice->dc_PictureDepth;
             if (choice->dc_Masking != mskNone)
@@ -96,8 +98,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
 
 }  // namespace
 
-ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
-                    const DirectoryExchange *directory, LoadFacts *facts)
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const LoadRequest *request, LoadFacts *facts)
 {
     DOSIFace *IDOS = BaseOf(cl)->IDOS;
 
@@ -111,23 +112,23 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pic
         return ERROR_OBJECT_WRONG_TYPE;
 
     ElementWalk walk;
-    StartWalk(&walk, cl, fh, directory->de_Known);
+    StartWalk(&walk, cl, fh, request->lr_KnownDirectory);
     ULONG result = 0;
-    if (count) {
-        result = CountPictures(&walk, count);
-        if (result == 0 && pictureIndex >= *count)
+    if (request->lr_Count) {
+        result = CountPictures(&walk, request->lr_Count);
+        if (result == 0 && request->lr_Picture >= *request->lr_Count)
             result = DTERROR_NOT_AVAILABLE;
     }
     EmblemElement element;
     if (result == 0)
-        result = FindPicture(&walk, pictureIndex, &element);
+        result = FindPicture(&walk, request->lr_Picture, &element);
     if (result == 0)
-        result = ReadPicture(cl, o, fh, bmhd, element, &walk, facts);
+        result = ReadPicture(cl, o, fh, bmhd, element, &walk, request->lr_HeaderOnly, facts);
     // A damaged element the walk met, in the count, the find or a mask search.
     if (result == DTERROR_INVALID_DATA && facts->lf_Cause == EMBLEMIC_None)
         facts->lf_Cause = walk.ew_Cause;
-    if (directory->de_Made) {
-        const ULONG made = MakeDirectory(&walk, directory->de_Made);
+    if (request->lr_MadeDirectory) {
+        const ULONG made = MakeDirectory(&walk, request->lr_MadeDirectory);
         if (result == 0)
             result = made;
     }
@@ -144,12 +145,13 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
     auto name = reinterpret_cast<CONST_STRPTR>(IUtility->GetTagData(DTA_Name, 0, attrs));
     if (!name)
         name = "Untitled";
-    auto pictureIndex = ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs));
-    auto count = reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs));
     auto cause = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMA_GetInvalidCause, 0, attrs));
-    const DirectoryExchange directory = {
+    const LoadRequest request = {
+        ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs)),
+        reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs)),
         reinterpret_cast<const EmblemDirectory *>(IUtility->GetTagData(EMBLEMA_KnownDirectory, 0, attrs)),
         reinterpret_cast<EmblemDirectory **>(IUtility->GetTagData(EMBLEMA_GetDirectory, 0, attrs)),
+        IUtility->GetTagData(EMBLEMA_HeaderOnly, FALSE, attrs) != 0,
     };
 
     BitMapHeader *bmhd = nullptr;
@@ -162,7 +164,7 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
     if (!bmhd || fh == BNULL)
         return ERROR_REQUIRED_ARG_MISSING;
 
-    ULONG result = ReadContainer(cl, o, fh, bmhd, pictureIndex, count, &directory, facts);
+    ULONG result = ReadContainer(cl, o, fh, bmhd, &request, facts);
     if (cause)
         *cause = result == DTERROR_INVALID_DATA ? facts->lf_Cause : EMBLEMIC_None;
     if (result != 0)

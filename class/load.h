@@ -2,6 +2,7 @@
 #pragma once
 
 #include "format/catalogue.h"
+#include "format/emblem_attributes.h"
 #include "host/datatypes.h"
 
 struct IconFileHeader {
@@ -19,14 +20,19 @@ struct LoadFacts {
     ULONG lf_PayloadFormat;
     ULONG lf_Cause;  // with DTERROR_INVALID_DATA: why, an EMBLEMIC_ value
     ULONG lf_Family;  // an EMBLEMFAM_ value
+    EmblemElement lf_Element;
 };
 
-// The file's directory: the one handed in, and where to store a new one.
-struct DirectoryExchange {
-    const EmblemDirectory *de_Known;
-    EmblemDirectory **de_Made;
+// What the creator asked for: which picture, where the count goes (NULL:
+// not wanted), the file's directory handed in and where to store a new one,
+// and whether only the picture's header is wanted.
+struct LoadRequest {
+    ULONG lr_Picture;
+    ULONG *lr_Count;
+    const EmblemDirectory *lr_KnownDirectory;
+    EmblemDirectory **lr_MadeDirectory;
+    BOOL lr_HeaderOnly;
 };
 
 ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts);
-ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ULONG pictureIndex, ULONG *count,
-                    const DirectoryExchange *directory, LoadFacts *facts);
+ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const LoadRequest *request, LoadFacts *facts);

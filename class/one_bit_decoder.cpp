@@ -15,6 +15,11 @@ ULONG DecodeOneBit(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo *
     const ULONG rowLength = (width + 7) / 8;
     if (info->ei_DataLength != 2 * height * rowLength)
         return InvalidData(info, EMBLEMIC_OneBitLength);
+    if (info->ei_HeaderOnly) {
+        bmhd->bmh_Masking = mskHasMask;
+        SetPalette(cl, o, 2);
+        return 0;
+    }
 
     BitMap *bitmap = IGraphics->AllocBitMap(width, height, 1, 0, nullptr);
     PLANEPTR mask = IGraphics->AllocRaster(width, height);

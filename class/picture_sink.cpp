@@ -44,7 +44,7 @@ void SetPalette(Class *cl, Object *o, ULONG count)
 }
 
 ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
-                     ArgbFill fill)
+                     ArgbFill fill, FillCoverage coverage)
 {
     ClassBase *base = BaseOf(cl);
     ExecIFace *IExec = base->IExec;
@@ -63,9 +63,12 @@ ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementI
         if ((result = PreparePixelArray(cl, o, width, height)) != 0)
             return result;
     }
+    if (info->ei_HeaderOnly)
+        return 0;
 
-    // Cleared, so that pixels a short channel stream never reaches are black.
-    UBYTE *pixels = static_cast<UBYTE *>(IExec->AllocVec(width * height * 4, MEMF_SHARED | MEMF_CLEAR));
+    // Cleared where a fill may leave pixels black, a short channel stream.
+    const ULONG flags = coverage == FillCoverage::MayLeaveGaps ? MEMF_SHARED | MEMF_CLEAR : MEMF_SHARED;
+    UBYTE *pixels = static_cast<UBYTE *>(IExec->AllocVec(width * height * 4, flags));
     if (!pixels)
         return ERROR_NO_FREE_STORE;
     result = fill(cl, fh, info, pixels, width * height);

@@ -17,11 +17,13 @@ void SetPalette(Class *cl, Object *o, ULONG count);
 
 // What a 32-bit decoder does with its payload: check it from its header
 // alone, before anything is made for it (NULL: nothing to check), and fill
-// a cleared buffer of pixelCount ARGB pixels, the picture's, from it.
-typedef ULONG (*ArgbCheck)(ElementInfo *info);
+// a buffer of pixelCount ARGB pixels, the picture's, from it: a cleared one
+// for a fill that may leave pixels unwritten.
 typedef ULONG (*ArgbFill)(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount);
+typedef ULONG (*ArgbCheck)(ElementInfo *info);
+enum class FillCoverage { EveryPixel, MayLeaveGaps };
 
 // The path every 32-bit decoder shares: nominal size and mode, the check,
 // the pixel buffer, the fill, and the pixels written to the superclass.
 ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
-                     ArgbFill fill);
+                     ArgbFill fill, FillCoverage coverage);

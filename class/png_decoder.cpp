@@ -60,5 +60,5 @@ ULONG FillFromPng(Class *cl, BPTR, ElementInfo *info, UBYTE *pixels, ULONG)
 
 ULONG DecodePng(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
 {
-    return DecodeIntoArgb(cl, o, fh, bmhd, info, CheckPngPayload, FillFromPng);
+    return DecodeIntoArgb(cl, o, fh, bmhd, info, CheckPngPayload, FillFromPng, FillCoverage::EveryPixel);
 }

@@ -52,5 +52,5 @@ static ULONG FillFromChannels(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixe
 
 ULONG DecodeRunLength(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
 {
-    return DecodeIntoArgb(cl, o, fh, bmhd, info, nullptr, FillFromChannels);
+    return DecodeIntoArgb(cl, o, fh, bmhd, info, nullptr, FillFromChannels, FillCoverage::MayLeaveGaps);
 }

@@ -1,7 +1,8 @@
 // The class's own attributes, for programs: which element a picture came
 // from and how its payload was coded (read them with GetDTAttrs once the
-// object exists; only the load sets them), and two creation attributes
-// that let a program that loads many pictures of one file walk it once.
+// object exists; only the load sets them), two creation attributes that
+// let a program that loads many pictures of one file walk it once, and one
+// that lists a picture without decoding it.
 #pragma once
 
 #include "host/utility.h"
@@ -27,6 +28,15 @@ enum : Tag {
     EMBLEMA_GetInvalidCause = EMBLEMA_Dummy + 5,
     // ULONG, gettable: the family of the picture's element, an EMBLEMFAM_ value.
     EMBLEMA_Family = EMBLEMA_Dummy + 6,
+    // BOOL, at creation: load the picture's header and not its pixels. The
+    // object answers what a whole load would (header, colours, name, the
+    // attributes above) but holds no picture to read back or draw; of the
+    // payload, what its header claims is checked, not what it codes.
+    EMBLEMA_HeaderOnly = EMBLEMA_Dummy + 7,
+    // const EmblemElement *, gettable: the element the picture came from,
+    // held by the object, valid while it lives. A program that wants the
+    // payload's own bytes (a PNG to copy as it is) finds them there.
+    EMBLEMA_Element = EMBLEMA_Dummy + 8,
 };
 
 // The icon's states an icns file may hold: its own elements, and families

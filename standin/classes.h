@@ -30,4 +30,10 @@ struct PictureState {
 };
 PictureState PictureStateOf(Object *o);
 
+// The whole picture's ARGB pixels, in a block of std::malloc's that the
+// object takes as its own, for the stand-in's own datatypes: a decoder
+// that made the pixels need not copy them. False (the block still the
+// caller's) where a write of them would be refused.
+bool AdoptArgbPixels(Object *o, UBYTE *pixels);
+
 }  // namespace standin

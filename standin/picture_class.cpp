@@ -1,6 +1,8 @@
 // "picture.datatype": holds what a picture subclass hands it — header,
 // colours, pixels, bitmap and mask — frees it at dispose, and gives the
 // picture back as RGBA.
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -131,7 +133,10 @@ IPTR WritePixels(PictureData *data, pdtBlitPixelArray *blit)
     const ULONG bpp = BytesPerPixel(format);
     const size_t rowBytes = size_t(data->header.bmh_Width) * bpp;
     if (!data->pixels) {
-        data->pixels = static_cast<UBYTE *>(std::calloc(size_t(data->header.bmh_Height), rowBytes));
+        // Cleared only where this write leaves pixels unwritten.
+        const bool whole = blit->pbpa_Width == data->header.bmh_Width && blit->pbpa_Height == data->header.bmh_Height;
+        const size_t bytes = size_t(data->header.bmh_Height) * rowBytes;
+        data->pixels = static_cast<UBYTE *>(whole ? std::malloc(bytes) : std::calloc(bytes, 1));
         if (!data->pixels)
             return 0;
         data->pixelFormat = format;
@@ -166,6 +171,21 @@ UBYTE AlphaAt(const PictureData *data, ULONG x, ULONG y)
     return (data->mask[size_t(y) * rowLength + x / 8] >> (7 - x % 8)) & 1 ? 0xFF : 0;
 }
 
+// A pixel a word: A R G B in memory becomes R G B A, one rotation of the
+// word by a byte, whichever way round the machine holds its words.
+void ArgbToRgba(const UBYTE *argb, UBYTE *rgba, ULONG count)
+{
+    for (ULONG i = 0; i < count; i++) {
+        uint32_t word;
+        std::memcpy(&word, argb + 4 * i, 4);
+        if constexpr (std::endian::native == std::endian::little)
+            word = std::rotr(word, 8);
+        else
+            word = std::rotl(word, 8);
+        std::memcpy(rgba + 4 * i, &word, 4);
+    }
+}
+
 // RGBA or ARGB, whatever the picture holds: palette colours with the mask's
 // alpha, or the ARGB bytes as written.
 IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
@@ -175,22 +195,25 @@ IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
     if ((format != PBPAFMT_RGBA && format != PBPAFMT_ARGB) || !InsidePicture(data, blit) ||
         (!data->pixels && !data->bitmap))
         return 0;
+    auto *out = static_cast<UBYTE *>(blit->pbpa_PixelData);
+    if (truecolour) {
+        for (ULONG y = 0; y < blit->pbpa_Height; y++) {
+            const UBYTE *row = data->pixels + ((size_t(blit->pbpa_Top) + y) * data->header.bmh_Width + blit->pbpa_Left) * 4;
+            UBYTE *pixel = out + size_t(y) * blit->pbpa_PixelArrayMod;
+            if (format == PBPAFMT_ARGB)
+                std::memcpy(pixel, row, size_t(blit->pbpa_Width) * 4);
+            else
+                ArgbToRgba(row, pixel, blit->pbpa_Width);
+        }
+        return 1;
+    }
     // Where red, green, blue and alpha go in each four bytes.
     const int red = format == PBPAFMT_ARGB ? 1 : 0, alpha = format == PBPAFMT_ARGB ? 0 : 3;
-    auto *out = static_cast<UBYTE *>(blit->pbpa_PixelData);
     for (ULONG y = 0; y < blit->pbpa_Height; y++) {
         UBYTE *pixel = out + size_t(y) * blit->pbpa_PixelArrayMod;
         for (ULONG x = 0; x < blit->pbpa_Width; x++, pixel += 4) {
             const ULONG px = blit->pbpa_Left + x;
             const ULONG py = blit->pbpa_Top + y;
-            if (truecolour) {
-                const UBYTE *argb = data->pixels + (size_t(py) * data->header.bmh_Width + px) * 4;
-                pixel[red] = argb[1];
-                pixel[red + 1] = argb[2];
-                pixel[red + 2] = argb[3];
-                pixel[alpha] = argb[0];
-                continue;
-            }
             const ULONG index = IndexAt(data, px, py);
             const ColorRegister colour = index < data->numColors ? data->colorRegisters[index] : ColorRegister{0, 0, 0};
             pixel[red] = colour.red;
@@ -294,14 +317,35 @@ Class *MakePictureClass(Class *dataTypesClass)
     return cl;
 }
 
-PictureState PictureStateOf(Object *o)
+namespace {
+
+PictureData *PictureDataOf(Object *o)
 {
     Class *cl = OCLASS(o);
     while (cl && cl != pictureClass)
         cl = cl->cl_Super;
     if (!cl)
-        Fatal("PictureStateOf an object that is no picture");
-    const PictureData *data = DataOf(cl, o);
+        Fatal("the stand-in's picture state of an object that is no picture");
+    return DataOf(cl, o);
+}
+
+}  // namespace
+
+bool AdoptArgbPixels(Object *o, UBYTE *pixels)
+{
+    PictureData *data = PictureDataOf(o);
+    if (data->sourceMode != PMODE_V43 || data->pixels || data->bitmap || data->header.bmh_Width == 0 ||
+        data->header.bmh_Height == 0)
+        return false;
+    data->pixels = pixels;
+    data->pixelFormat = PBPAFMT_ARGB;
+    data->pixelWrites++;
+    return true;
+}
+
+PictureState PictureStateOf(Object *o)
+{
+    const PictureData *data = PictureDataOf(o);
     return PictureState{data->sourceMode, data->pixelFormat, data->pixelWrites, data->bitmap != nullptr,
                         data->mask != nullptr, data->numColors};
 }

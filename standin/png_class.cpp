@@ -3,6 +3,11 @@
 // pixels to "picture.datatype" as ARGB.
 #include <spng.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "standin/classes.h"
 #include "standin/internal.h"
 #include "standin/services.h"
@@ -54,18 +59,19 @@ ULONG ReadSource(BPTR handle, UBYTE **bytes, int64_t *size)
     return 0;
 }
 
+// R G B A in memory to A R G B, a word at a time, whichever way round the
+// machine holds its words.
 void RgbaToArgb(UBYTE *pixels, size_t count)
 {
-    for (size_t i = 0; i < count; i++, pixels += 4) {
-        const UBYTE alpha = pixels[3];
-        pixels[3] = pixels[2];
-        pixels[2] = pixels[1];
-        pixels[1] = pixels[0];
-        pixels[0] = alpha;
+    for (size_t i = 0; i < count; i++) {
+        uint32_t word;
+        std::memcpy(&word, pixels + 4 * i, 4);
+        word = std::endian::native == std::endian::little ? std::rotl(word, 8) : std::rotr(word, 8);
+        std::memcpy(pixels + 4 * i, &word, 4);
     }
 }
 
-ULONG Decode(Class *cl, Object *o, const UBYTE *png, size_t length)
+ULONG Decode(Object *o, const UBYTE *png, size_t length)
 {
     if (ShouldFail(Allocation::PngDecoder))
         return ERROR_NO_FREE_STORE;
@@ -86,14 +92,21 @@ ULONG Decode(Class *cl, Object *o, const UBYTE *png, size_t length)
         spng_ctx_free(ctx);
         return CodeOfSpng(error);
     }
-    auto pixels = static_cast<UBYTE *>(AllocVec(ULONG(size), MEMF_ANY));
+    // Decoded straight into the block the picture keeps, which a test can
+    // fail as the AllocVec it stands for.
+    if (ShouldFail(Allocation::AllocVec) || !ReserveMemory(size)) {
+        spng_ctx_free(ctx);
+        return ERROR_NO_FREE_STORE;
+    }
+    auto pixels = static_cast<UBYTE *>(std::malloc(size));
     if (!pixels) {
+        ReleaseMemory(size);
         spng_ctx_free(ctx);
         return ERROR_NO_FREE_STORE;
     }
     error = spng_decode_image(ctx, pixels, size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     spng_ctx_free(ctx);
-    ULONG result = CodeOfSpng(error);
+    ULONG result = error ? CodeOfSpng(error) : 0;
     if (!error) {
         BitMapHeader *header = nullptr;
         GetDTAttrsA(o, MakeTags(PDTA_BitMapHeader, &header, TAG_DONE));
@@ -105,11 +118,13 @@ ULONG Decode(Class *cl, Object *o, const UBYTE *png, size_t length)
                     MakeTags(DTA_NominalHoriz, ihdr.width, DTA_NominalVert, ihdr.height, PDTA_SourceMode, PMODE_V43,
                              TAG_DONE));
         RgbaToArgb(pixels, size / 4);
-        pdtBlitPixelArray write = {DTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, ihdr.width * 4, 0, 0, ihdr.width,
-                                   ihdr.height};
-        result = DoSuperMethodA(cl, o, reinterpret_cast<Msg>(&write)) ? 0 : ULONG(ERROR_NO_FREE_STORE);
+        if (AdoptArgbPixels(o, pixels))
+            pixels = nullptr;
+        else
+            result = ERROR_NO_FREE_STORE;
     }
-    FreeVec(pixels);
+    std::free(pixels);
+    ReleaseMemory(size);
     return result;
 }
 
@@ -126,7 +141,7 @@ IPTR NewPngObject(Class *cl, Object *o, Msg msg)
     if (handle != BNULL)
         result = ReadSource(handle, &bytes, &size);
     if (result == 0)
-        result = Decode(cl, created, bytes, size_t(size));
+        result = Decode(created, bytes, size_t(size));
     FreeVec(bytes);
     if (result == 0)
         return reinterpret_cast<IPTR>(created);

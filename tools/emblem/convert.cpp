@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <sys/stat.h>
 
 #include "tools/emblem/commands.h"
@@ -147,7 +148,10 @@ public:
         std::optional<ULONG> count;
         Error error;
         const ULONG wanted = options_.picture.value_or(0);
-        std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory);
+        // Decoded here only when it is sure to be written: with -p or --all.
+        const bool written = options_.picture || (options_.all && !options_.size);
+        std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory,
+                                                               written ? Session::Depth::Pixels : Session::Depth::Header);
         std::vector<PictureKind> kinds;
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
@@ -209,8 +213,8 @@ public:
         for (size_t i = 0; i < chosen.size(); i++)
             run->outputs.push_back({chosen[i], Target(run, kinds, names, chosen[i], options_.iconset ? slotNames[i] : "")});
         run->results.assign(run->outputs.size(), "");
-        if (count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
-            run->results.front() = Write(run, 0, picture.get(), error);
+        if (written && count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
+            run->results.front() = Write(run, 0, std::move(picture), error);
             run->firstDone = true;
         }
     }
@@ -221,7 +225,7 @@ public:
         Error error;
         std::unique_ptr<LoadedPicture> picture =
             session_.Load(run->file, run->outputs[k].picture, nullptr, &error, run->directory);
-        run->results[k] = Write(run, k, picture.get(), error);
+        run->results[k] = Write(run, k, std::move(picture), error);
     }
 
     // What stopped an output directory from being made: reported once for
@@ -266,20 +270,42 @@ private:
         return !error;
     }
 
+    // The PNG file of a loaded picture: its payload's own bytes where they
+    // are the file to write, else the picture encoded; empty, with why,
+    // when it cannot be had. The picture is disposed of once read, so that
+    // its pixels and the file are not both held longer than it takes.
+    std::span<const uint8_t> PngOf(FileRun *run, std::unique_ptr<LoadedPicture> picture, std::vector<uint8_t> *payload,
+                                   PngFile *encoded, std::string *failure)
+    {
+        const PictureInfo info = picture->Info();
+        if (info.format == "PNG" && !options_.recompress && !options_.smallest) {
+            *payload = session_.Payload(run->file, picture->Element());
+            if (IsRgba8Png(*payload, info.width, info.height))
+                return *payload;
+            payload->clear();
+        }
+        PngRows rows(info.width, info.height);
+        if (!picture->ReadInto(rows)) {
+            *failure = "the picture holds no pixels to read";
+            return {};
+        }
+        picture.reset();
+        *encoded = EncodePng(rows, options_.smallest, failure);
+        return {encoded->bytes.get(), encoded->size};
+    }
+
     // Empty when written (or kept from it by its folder), else the message.
-    std::string Write(FileRun *run, size_t k, LoadedPicture *picture, const Error &error)
+    std::string Write(FileRun *run, size_t k, std::unique_ptr<LoadedPicture> picture, const Error &error)
     {
         const std::string &file = run->file;
         const ULONG index = run->outputs[k].picture;
         const std::string &target = run->outputs[k].target;
         if (!picture)
             return Failure(file, index, error);
-        const PictureInfo info = picture->Info();
-        const std::vector<uint8_t> rgba = picture->ReadRgba();
-        if (rgba.empty())
-            return Failure(file, index, {0, "the picture holds no pixels to read"});
+        std::vector<uint8_t> payload;
+        PngFile encoded;
         std::string failure;
-        const std::vector<uint8_t> png = EncodePng(info.width, info.height, rgba, options_.smallest, &failure);
+        const std::span<const uint8_t> png = PngOf(run, std::move(picture), &payload, &encoded, &failure);
         if (failure.empty()) {
             if (!MakeFolderOf(target))
                 return "";

@@ -3,19 +3,19 @@
 namespace emblem {
 
 const char Usage[] =
-    "usage: emblem info [--json] [-v] [-j JOBS] FILE...\n"
+    "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n"
     "       emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
     "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "                      [--smallest] [--sync] FILE...\n"
+    "                      [--recompress] [--smallest] [--sync] FILE...\n"
     "       emblem help [info | convert]\n"
     "       emblem --help | --version\n";
 
-const char InfoUsage[] = "usage: emblem info [--json] [-v] [-j JOBS] FILE...\n";
+const char InfoUsage[] = "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n";
 
 const char ConvertUsage[] =
     "usage: emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
     "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "                      [--smallest] [--sync] FILE...\n";
+    "                      [--recompress] [--smallest] [--sync] FILE...\n";
 
 const char ExitStatusText[] =
     "0 when everything was done; 1 when a file or picture could not be read or an\n"
@@ -34,15 +34,16 @@ const char ExamplesText[] =
 namespace {
 
 const char InfoHelp[] =
-    "emblem info [--json] [-v] [-j JOBS] FILE...\n"
+    "emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n"
     "\n"
     "Lists the pictures of each icns FILE: number, element type, payload format\n"
     "(one-bit, indexed, run-length, ARGB, PNG, JPEG 2000), size (in points with\n"
     "@2x for a picture drawn at twice the scale: ic11 is 16 x 16 @2x), the\n"
     "object's depth, masking and colours, the element's own bits (an icl4 holds\n"
     "4 in an 8-bit object), its payload's bytes and its family (plain, selected,\n"
-    "template, dark). The table goes to standard output; a file or picture that\n"
-    "cannot be loaded is reported on standard error as\n"
+    "template, dark), all read from the file's element headers and the PNG or\n"
+    "JPEG 2000 headers, without decoding. The table goes to standard output; a\n"
+    "file or picture that cannot be loaded is reported on standard error as\n"
     "  emblem: FILE: MESSAGE (error CODE)            the file itself\n"
     "  emblem: FILE: picture N: MESSAGE (error CODE)  one picture\n"
     "with a file's trouble in the words Unix tools use (No such file or\n"
@@ -52,11 +53,14 @@ const char InfoHelp[] =
     "  --json      one JSON object per file and line instead of the table:\n"
     "              {\"file\", \"pictures\", \"error\", \"items\": [{\"picture\", \"error\",\n"
     "              \"type\", \"format\", \"width\", \"height\", \"depth\", \"masking\",\n"
-    "              \"colors\", \"name\", \"family\", \"scale\", \"bits\", \"bytes\"}]},\n"
-    "              failures inside it; width and height in pixels\n"
+    "              \"colors\", \"name\", \"family\", \"scale\", \"bits\", \"bytes\"}],\n"
+    "              \"checked\"}, failures inside it; width and height in pixels;\n"
+    "              checked is true when every picture was decoded (--check)\n"
     "  -v, --verbose  also why invalid data is invalid (\"cause\" in JSON)\n"
+    "  --check     decodes every picture, so that damage inside a payload is\n"
+    "              reported too, not only what the headers show\n"
     "  -j, --jobs JOBS  pictures loaded at once, over all files (default and 0:\n"
-    "              one per core); every picture is decoded to know its header\n"
+    "              one per core)\n"
     "  -h, --help  this help\n"
     "\n"
     "FILE - reads the icns file from standard input (a pipe will do), as a FIFO,\n"
@@ -65,11 +69,13 @@ const char InfoHelp[] =
 const char ConvertHelp[] =
     "emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
     "               [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "               [--smallest] [--sync] FILE...\n"
+    "               [--recompress] [--smallest] [--sync] FILE...\n"
     "\n"
     "Writes pictures of each icns FILE as 8-bit RGBA PNG files. Without an option\n"
     "that chooses, it writes the largest picture (most pixels, then the element's\n"
-    "most bits, then the first).\n"
+    "most bits, then the first). A picture whose payload is an 8-bit RGBA PNG of\n"
+    "its size, not interlaced, is decoded to check it, then written as the\n"
+    "payload's own bytes, its other chunks (colour profile, text) included.\n"
     "\n"
     "  -p, --picture N    picture N, counted from 0 as info lists them; picture 0\n"
     "                     is the one the platform shows\n"
@@ -92,8 +98,11 @@ const char ConvertHelp[] =
     "  -v, --verbose      names every file written, and the slots left out\n"
     "  -j, --jobs JOBS    pictures converted at once, over all files (default\n"
     "                     and 0: one per core; never more than cores)\n"
-    "  --smallest         the smallest PNG files zlib can make, several times\n"
-    "                     slower (the default favours speed)\n"
+    "  --recompress       encodes a picture whose payload already is an 8-bit\n"
+    "                     RGBA PNG, instead of writing the payload as it is\n"
+    "  --smallest         every filter on each row and the best compression,\n"
+    "                     several times slower (the default favours speed);\n"
+    "                     encodes PNG payloads too\n"
     "  --sync             each file on disk before it is named, and its name\n"
     "                     too, for a run that must survive a power cut\n"
     "  -h, --help         this help\n"

@@ -30,33 +30,35 @@ struct FileReport {
 };
 
 // With count, also learns the file's directory for the loads after it.
-void Describe(Session &session, const std::string &path, Item *item, std::optional<ULONG> *count, Directory *directory)
+void Describe(Session &session, const std::string &path, Item *item, std::optional<ULONG> *count, Directory *directory,
+              Session::Depth depth)
 {
     Error error;
     std::unique_ptr<LoadedPicture> picture =
-        session.Load(path, item->picture, count, &error, count ? nullptr : *directory, count ? directory : nullptr);
+        session.Load(path, item->picture, count, &error, count ? nullptr : *directory, count ? directory : nullptr, depth);
     if (picture)
         item->info = picture->Info();
     else
         item->error = error;
 }
 
-// Every picture of every file is loaded, since its header is known only
-// then: picture 0 of each file first, which counts them, then the rest,
-// all of them spread over the threads.
-std::vector<FileReport> Examine(Session &session, const std::vector<std::string> &files, unsigned jobs)
+// Every picture of every file is loaded, its header alone unless each is
+// to be checked: picture 0 of each file first, which counts them, then the
+// rest, all of them spread over the threads.
+std::vector<FileReport> Examine(Session &session, const std::vector<std::string> &files, unsigned jobs, bool check)
 {
+    const Session::Depth depth = check ? Session::Depth::Pixels : Session::Depth::Header;
     std::vector<FileReport> reports(files.size());
     std::vector<Item> firsts(files.size());
     InParallel(files.size(), ThreadsFor(jobs, files.size()), [&](size_t i) {
         reports[i].path = files[i];
-        Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory);
+        Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory, depth);
         if (reports[i].pictures)
             return;
         // The damage is the file's error, said once; what loads before it is listed.
         reports[i].error = firsts[i].error;
         if (reports[i].error->code != 0)
-            for (const Salvaged &salvaged : session.Salvage(files[i], *reports[i].error))
+            for (const Salvaged &salvaged : session.Salvage(files[i], *reports[i].error, depth))
                 reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
     });
     std::vector<std::pair<FileReport *, ULONG>> rest;
@@ -72,7 +74,8 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         }
     }
     // A thread costs more than decoding a classic icon: one per 64 KiB of
-    // the files, which is where JPEG 2000 and PNG payloads make it pay.
+    // the files, which is where JPEG 2000 and PNG payloads make it pay, and
+    // none beside the first when headers are all that is read.
     uintmax_t bytes = 0;
     for (const std::string &file : files) {
         std::error_code error;
@@ -80,11 +83,11 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         if (!error)
             bytes += size;
     }
-    const size_t threads = std::min<size_t>(ThreadsFor(jobs, rest.size()), 1 + bytes / 65536);
+    const size_t threads = check ? std::min<size_t>(ThreadsFor(jobs, rest.size()), 1 + bytes / 65536) : 1;
     session.ShareCodecWith(threads);
     InParallel(rest.size(), threads, [&](size_t i) {
         FileReport &report = *rest[i].first;
-        Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory);
+        Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory, depth);
     });
     // What the elements say of themselves: from the directory, or for a
     // damaged file's pictures from what loaded.
@@ -167,7 +170,7 @@ std::string ErrorJson(const std::optional<Error> &error, bool verbose)
     return json + "}";
 }
 
-void PrintJson(const FileReport &report, bool verbose)
+void PrintJson(const FileReport &report, bool verbose, bool checked)
 {
     std::string line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
                        (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
@@ -189,7 +192,7 @@ void PrintJson(const FileReport &report, bool verbose)
         line += ", \"bits\": " + std::to_string(item.kind.bits) + ", \"bytes\": " +
                 (item.kind.bytes ? std::to_string(item.kind.bytes) : std::string("null")) + "}";
     }
-    line += "]}\n";
+    line += std::string("], \"checked\": ") + (checked ? "true" : "false") + "}\n";
     std::fputs(line.c_str(), stdout);
 }
 
@@ -259,13 +262,13 @@ int RunInfo(const std::vector<std::string> &args)
         return 1;
     }
     int status = 0;
-    for (const FileReport &report : Examine(session, options.files, options.jobs)) {
+    for (const FileReport &report : Examine(session, options.files, options.jobs, options.check)) {
         if (report.error)
             status = 1;
         for (const Item &item : report.items)
             if (item.error)
                 status = 1;
-        options.json ? PrintJson(report, options.verbose) : PrintTable(report, options.verbose);
+        options.json ? PrintJson(report, options.verbose, options.check) : PrintTable(report, options.verbose);
     }
     if (!CloseStandardOutput())
         status = 1;

@@ -150,6 +150,7 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         JobsOption(&options->jobs),
         {0, "sync", false, [&](const std::string &) { options->sync = true; return std::string(); }},
         {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
+        {0, "recompress", false, [&](const std::string &) { options->recompress = true; return std::string(); }},
         {0, "numbered", false, [&](const std::string &) { options->numbered = true; return std::string(); }},
         {0, "keep-paths", false, [&](const std::string &) { options->keepPaths = true; return std::string(); }},
         {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
@@ -187,6 +188,7 @@ std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *
     const std::vector<Option> known = {
         {0, "json", false, [&](const std::string &) { options->json = true; return std::string(); }},
         {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
+        {0, "check", false, [&](const std::string &) { options->check = true; return std::string(); }},
         JobsOption(&options->jobs),
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };

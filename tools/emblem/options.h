@@ -27,6 +27,7 @@ struct ConvertOptions {
     unsigned jobs = 0;  // 0: one per core
     bool sync = false;
     bool smallest = false;  // the PNG encoder's smallest files rather than its fastest
+    bool recompress = false;  // a PNG payload encoded again rather than written as it is
     bool numbered = false;  // STEM-N.png names, N the picture number, as before names said size
     bool keepPaths = false;  // each input's folder mirrored under the output directory
     bool verbose = false;    // names every file written
@@ -38,6 +39,7 @@ struct ConvertOptions {
 struct InfoOptions {
     bool json = false;
     bool verbose = false;  // why each invalid picture is invalid
+    bool check = false;    // every picture decoded, not its header alone
     unsigned jobs = 0;  // 0: one per core
     bool help = false;
     std::vector<std::string> files;

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <spng.h>
 #include <sys/random.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -142,7 +141,7 @@ int CreateTemporary(const std::filesystem::path &target, std::string *name, Temp
     return -1;
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t> &bytes)
+bool WriteAll(int fd, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -184,7 +183,7 @@ struct Replaced {
 // before it is renamed. With was, the new file takes the old one's mode,
 // owner and group (as far as the user may give them), and is renamed only
 // if path is still that file.
-std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync, const Replaced *was)
+std::string ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, bool sync, const Replaced *was)
 {
     std::string temporary;
     Temporary *slot = nullptr;
@@ -237,7 +236,7 @@ std::string ReplaceFile(const std::string &path, const std::vector<uint8_t> &byt
 // in whole: one change to the directory where a create and a rename are
 // two, and a batch's threads take turns at each. No value where the file
 // system or /proc cannot do it; the file is then made as a replacement.
-std::optional<std::string> LinkNewFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
+std::optional<std::string> LinkNewFile(const std::string &path, std::span<const uint8_t> bytes, bool sync)
 {
     const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -263,14 +262,14 @@ std::optional<std::string> LinkNewFile(const std::string &path, const std::vecto
     return result;
 }
 
-std::string NewFile(const std::string &path, const std::vector<uint8_t> &bytes, bool sync)
+std::string NewFile(const std::string &path, std::span<const uint8_t> bytes, bool sync)
 {
     if (std::optional<std::string> linked = LinkNewFile(path, bytes, sync))
         return *linked;
     return ReplaceFile(path, bytes, sync, nullptr);
 }
 
-std::string WriteToDescriptor(int fd, const std::vector<uint8_t> &bytes)
+std::string WriteToDescriptor(int fd, std::span<const uint8_t> bytes)
 {
     bool written = WriteAll(fd, bytes);
     int error = errno;
@@ -306,7 +305,7 @@ int DescriptorNamed(const std::string &target)
 
 // A name the command made up itself: never followed through a link. A link
 // or regular file there is replaced by the picture's file.
-std::string WriteMadeName(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
+std::string WriteMadeName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
 {
     struct stat info;
     if (::lstat(target.c_str(), &info) != 0) {
@@ -330,7 +329,7 @@ std::string WriteMadeName(const std::string &target, const std::vector<uint8_t> 
 // A name the user gave: the kernel follows its links, so that its link
 // protections apply as they do to cp and to the shell's redirections, and
 // the file it reaches is what is written, replaced beside itself.
-std::string WriteGivenName(const std::string &target, const std::vector<uint8_t> &bytes, bool sync)
+std::string WriteGivenName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
 {
     // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the descriptor itself, as
     // the shell's >&N writes it, whatever it is open on (a pipe, a terminal,
@@ -384,49 +383,7 @@ std::string WriteGivenName(const std::string &target, const std::vector<uint8_t>
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba, bool smallest,
-                               std::string *failure)
-{
-    std::vector<uint8_t> png;
-    spng_ctx *ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (!ctx) {
-        *failure = "out of memory";
-        return png;
-    }
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    // Rows filtered "up" at zlib's fastest level take a fifth of the time of
-    // libspng's default for files 10 to 50 % larger; the smallest files try
-    // every filter at zlib's best, several times slower than the default.
-    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, smallest ? 9 : 1);
-    spng_set_option(ctx, SPNG_FILTER_CHOICE, smallest ? SPNG_FILTER_CHOICE_ALL : SPNG_FILTER_CHOICE_UP);
-    // zlib's window no larger than the picture: a 16 x 16 icon would
-    // otherwise spend its time clearing half a megabyte of tables.
-    int windowBits = 9;
-    while (windowBits < 15 && (size_t(1) << windowBits) < rgba.size() + height)
-        windowBits++;
-    spng_set_option(ctx, SPNG_IMG_WINDOW_BITS, windowBits);
-    spng_set_option(ctx, SPNG_IMG_MEM_LEVEL, std::max(1, windowBits - 7));
-    spng_ihdr ihdr = {};
-    ihdr.width = width;
-    ihdr.height = height;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int result = spng_set_ihdr(ctx, &ihdr);
-    if (!result)
-        result = spng_encode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void *buffer = result ? nullptr : spng_get_png_buffer(ctx, &size, &result);
-    spng_ctx_free(ctx);
-    if (!buffer) {
-        *failure = spng_strerror(result);
-        return png;
-    }
-    png.assign(static_cast<uint8_t *>(buffer), static_cast<uint8_t *>(buffer) + size);
-    std::free(buffer);
-    return png;
-}
-
-std::string WriteOutput(const std::string &target, OutputName name, const std::vector<uint8_t> &bytes, bool sync)
+std::string WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync)
 {
     if (target == "-")
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? "" : ErrorText(errno);

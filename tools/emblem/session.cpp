@@ -165,14 +165,22 @@ PictureInfo LoadedPicture::Info() const
                        name ? name : "", TypeName(ULONG(type)), FormatName(ULONG(format)), FamilyName(ULONG(family))};
 }
 
-std::vector<uint8_t> LoadedPicture::ReadRgba() const
+bool LoadedPicture::ReadInto(PngRows &rows) const
 {
-    const PictureInfo info = Info();
-    std::vector<uint8_t> rgba(size_t(info.width) * info.height * 4);
-    pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rgba.data(), PBPAFMT_RGBA, info.width * 4, 0, 0, info.width, info.height};
-    if (!program_.IIntuition->IDoMethod(object_, &read))
-        rgba.clear();
-    return rgba;
+    BitMapHeader *header = nullptr;
+    program_.IDataTypes->GetDTAttrs(object_, PDTA_BitMapHeader, &header, TAG_DONE);
+    if (!header || header->bmh_Width != rows.width() || header->bmh_Height != rows.height())
+        return false;
+    pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rows.pixels(), PBPAFMT_RGBA, ULONG(rows.rowBytes()), 0, 0,
+                              rows.width(), rows.height()};
+    return program_.IIntuition->IDoMethod(object_, &read) != 0;
+}
+
+EmblemElement LoadedPicture::Element() const
+{
+    const EmblemElement *element = nullptr;
+    program_.IDataTypes->GetDTAttrs(object_, EMBLEMA_Element, &element, TAG_DONE);
+    return element ? *element : EmblemElement{};
 }
 
 Session::Session()
@@ -215,7 +223,7 @@ std::string Session::LibraryVersion() const
 }
 
 std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
-                                             const Directory &known, Directory *learned)
+                                             const Directory &known, Directory *learned, Depth depth)
 {
     ULONG stored = NoCount;
     EmblemDirectory *made = nullptr;
@@ -226,6 +234,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
         {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known ? known->data() : nullptr)},
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
+        {EMBLEMA_HeaderOnly, depth == Depth::Header},
         {TAG_DONE, 0},
     };
     const bool fromStream = IsStream(path);
@@ -321,12 +330,54 @@ const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *err
     return &stream;
 }
 
-std::vector<Salvaged> Session::Salvage(const std::string &path, const Error &damage)
+std::vector<uint8_t> Session::Payload(const std::string &path, const EmblemElement &element)
+{
+    std::vector<uint8_t> payload;
+    if (element.ee_Length < 8)
+        return payload;
+    const size_t length = element.ee_Length - 8;
+    if (IsStream(path)) {
+        Error ignored;
+        const Stream *stream = StreamIfIcns(path, &ignored);
+        if (stream && element.ee_Offset >= 0 && uint64_t(element.ee_Offset) + element.ee_Length <= stream->bytes.size())
+            payload.assign(stream->bytes.begin() + element.ee_Offset + 8, stream->bytes.begin() + element.ee_Offset + element.ee_Length);
+        return payload;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return payload;
+    // The element's header again, so that a file changed since its load is
+    // not taken for it.
+    uint8_t header[8];
+    uint8_t expected[8];
+    for (int i = 0; i < 4; i++) {
+        expected[i] = uint8_t(element.ee_Type >> (24 - 8 * i));
+        expected[4 + i] = uint8_t(element.ee_Length >> (24 - 8 * i));
+    }
+    if (::pread(fd, header, 8, element.ee_Offset) == 8 && std::equal(header, header + 8, expected)) {
+        payload.resize(length);
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd, payload.data() + done, length - done, element.ee_Offset + 8 + off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        if (done < length)
+            payload.clear();
+    }
+    ::close(fd);
+    return payload;
+}
+
+std::vector<Salvaged> Session::Salvage(const std::string &path, const Error &damage, Depth depth)
 {
     std::vector<Salvaged> pictures;
     for (ULONG k = 0; k < (1u << 20); k++) {
         Error error;
-        std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error);
+        std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error, nullptr, nullptr, depth);
         if (picture) {
             pictures.push_back({k, std::nullopt, picture->Info()});
             continue;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "format/emblem_attributes.h"
 #include "standin/program.h"
+#include "tools/emblem/png_encoder.h"
 
 namespace emblem {
 
@@ -60,8 +62,11 @@ public:
     LoadedPicture &operator=(const LoadedPicture &) = delete;
 
     PictureInfo Info() const;
-    // 8-bit RGBA, rows top to bottom.
-    std::vector<uint8_t> ReadRgba() const;
+    // The picture as 8-bit RGBA into the rows' places; false when it holds
+    // no pixels to read (a header-only load) or is not of their size.
+    bool ReadInto(PngRows &rows) const;
+    // Where the picture's element is in its file.
+    EmblemElement Element() const;
 
 private:
     standin::ProgramInterfaces &program_;
@@ -94,14 +99,20 @@ public:
     // with count, also asks for the number of pictures, which is set when
     // the class stored one. known: the file's directory from an earlier
     // load; learned: set to the directory when this load read it, also when
-    // the picture itself failed.
+    // the picture itself failed. Header: the picture's header and not its
+    // pixels.
+    enum class Depth { Pixels, Header };
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
-                                        const Directory &known = nullptr, Directory *learned = nullptr);
+                                        const Directory &known = nullptr, Directory *learned = nullptr,
+                                        Depth depth = Depth::Pixels);
+    // An element's payload as the file holds it; empty when it cannot be
+    // read whole, or the file no longer holds that element there.
+    std::vector<uint8_t> Payload(const std::string &path, const EmblemElement &element);
     std::string Message(LONG code, const std::string &path) const;
     // When the count could not be had (damage), the pictures before the
     // damage: loaded by number without a count, as the platform shows
     // picture 0, until the file has no more or the damage stops them.
-    std::vector<Salvaged> Salvage(const std::string &path, const Error &damage);
+    std::vector<Salvaged> Salvage(const std::string &path, const Error &damage, Depth depth = Depth::Pixels);
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);
 
