@@ -17,10 +17,8 @@ ULONG DecodeArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo 
 ULONG DecodePng(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
 ULONG DecodeJpeg2000(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info);
 
-// The fills and checks of the PNG and JPEG 2000 decoders (ArgbFill,
-// ArgbCheck), for what only a direct call can show: a buffer of ei_Width
-// x ei_Height ARGB pixels from the payload, whose size is the kind's.
-ULONG FillFromPng(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount);
+// The fill and check of the JPEG 2000 decoder (ArgbFill, ArgbCheck), for
+// what only a direct call can show: a buffer of ei_Width x ei_Height ARGB
+// pixels from the payload, whose size is the kind's.
 ULONG FillFromJpeg2000(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, ULONG pixelCount);
-ULONG CheckPngPayload(ElementInfo *info);
 ULONG CheckJpeg2000Payload(ElementInfo *info);

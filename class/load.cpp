@@ -15,17 +15,21 @@ struct DecoderChoice {
     ULONG dc_Format;
     UBYTE dc_PictureDepth;  // bmh_Depth the decoder sees
     UBYTE dc_Masking;       // bmh_Masking set before the call, mskNone for untouched
+    BOOL dc_HeaderInFirstBytes;  // a header-only load reads no more of the payload than FormatBytes
     ElementDecoder dc_Decoder;
 };
 
 const DecoderChoice DecoderByFormat[] = {
-    {EMBLEMPF_OneBit, 1, mskNone, DecodeOneBit},
-    {EMBLEMPF_Indexed, 8, mskNone, DecodeIndexed},
-    {EMBLEMPF_RunLength, 32, mskHasAlpha, DecodeRunLength},
-    {EMBLEMPF_Argb, 32, mskHasAlpha, DecodeArgb},
-    {EMBLEMPF_Png, 32, mskHasAlpha, DecodePng},
-    {EMBLEMPF_Jpeg2000, 32, mskHasAlpha, DecodeJpeg2000},
+    {EMBLEMPF_OneBit, 1, mskNone, FALSE, DecodeOneBit},
+    {EMBLEMPF_Indexed, 8, mskNone, FALSE, DecodeIndexed},
+    {EMBLEMPF_RunLength, 32, mskHasAlpha, TRUE, DecodeRunLength},
+    {EMBLEMPF_Argb, 32, mskHasAlpha, TRUE, DecodeArgb},
+    {EMBLEMPF_Png, 32, mskHasAlpha, TRUE, DecodePng},
+    {EMBLEMPF_Jpeg2000, 32, mskHasAlpha, FALSE, DecodeJpeg2000},
 };
+
+// Enough of a payload to tell its format, and a PNG's size.
+const ULONG FormatBytes = 64;
 
 const DecoderChoice *ChooseDecoder(ULONG format)
 {
@@ -51,6 +55,24 @@ ULONG CheckPayloadLength(DOSIFace *IDOS, BPTR fh, ElementInfo *info)
     return 0;
 }
 
+// The payload's bytes up to end, those before start already in ei_Data,
+// into a block of that size.
+ULONG ReadPayload(ClassBase *base, BPTR fh, ElementInfo *info, ULONG start, ULONG end)
+{
+    ExecIFace *IExec = base->IExec;
+    UBYTE *bytes = static_cast<UBYTE *>(IExec->AllocVec(end, MEMF_SHARED));
+    if (!bytes)
+        return ERROR_NO_FREE_STORE;
+    if (start)
+        IExec->CopyMem(info->ei_Data, bytes, start);
+    IExec->FreeVec(info->ei_Data);
+    info->ei_Data = bytes;
+    const LONG got = base->IDOS->Read(fh, bytes + start, LONG(end - start));
+    if (ULONG(got) == end - start)
+        return 0;
+    return got == -1 ? IoFailure(base->IDOS) : DTERROR_NOT_ENOUGH_DATA;
+}
+
 ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const EmblemElement &element, ElementWalk *walk,
                   BOOL headerOnly, LoadFacts *facts)
 {
@@ -70,26 +92,24 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
 
     info.ei_DataLength = element.ee_Length - 8;
     ULONG result = CheckPayloadLength(IDOS, fh, &info);
+    // A header-only load reads the rest only for the formats whose header
+    // lies further in.
+    const ULONG read = headerOnly && info.ei_DataLength > FormatBytes ? FormatBytes : info.ei_DataLength;
+    if (result == 0)
+        result = ReadPayload(base, fh, &info, 0, read);
+    const DecoderChoice *choice = nullptr;
+    if (result == 0 && !(choice = ChooseDecoder(PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height))))
+        result = InvalidData(&info, EMBLEMIC_UnknownPayload);
+    if (result == 0 && read < info.ei_DataLength && !choice->dc_HeaderInFirstBytes)
+        result = ReadPayload(base, fh, &info, read, info.ei_DataLength);
     if (result == 0) {
-        info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(info.ei_DataLength, MEMF_SHARED));
-        if (!info.ei_Data)
-            result = ERROR_NO_FREE_STORE;
-    }
-    if (result == 0) {
-        const LONG got = IDOS->Read(fh, info.ei_Data, LONG(info.ei_DataLength));
-        if (ULONG(got) != info.ei_DataLength) {
-            result = got == -1 ? IoFailure(IDOS) : DTERROR_NOT_ENOUGH_DATA;
-        } else if (const DecoderChoice *choice = ChooseDecoder(PayloadFormatOf(&info, bmhd->bmh_Width, bmhd->bmh_Height))) {
-            facts->lf_ElementType = element.ee_Type;
-            facts->lf_Element = element;
-            facts->lf_PayloadFormat = choice->dc_Format;
-            bmhd->bmh_Depth = choice->dc_PictureDepth;
-            if (choice->dc_Masking != mskNone)
-                bmhd->bmh_Masking = choice->dc_Masking;
-            result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
-        } else {
-            result = InvalidData(&info, EMBLEMIC_UnknownPayload);
-        }
+        facts->lf_ElementType = element.ee_Type;
+        facts->lf_Element = element;
+        facts->lf_PayloadFormat = choice->dc_Format;
+        bmhd->bmh_Depth = choice->dc_PictureDepth;
+        if (choice->dc_Masking != mskNone)
+            bmhd->bmh_Masking = choice->dc_Masking;
+        result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
     }
     IExec->FreeVec(info.ei_Data);
     facts->lf_Cause = info.ei_Cause;

@@ -43,28 +43,37 @@ void SetPalette(Class *cl, Object *o, ULONG count)
     }
 }
 
-ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
-                     ArgbFill fill, FillCoverage coverage)
+ULONG PrepareArgb(Class *cl, Object *o, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check)
 {
-    ClassBase *base = BaseOf(cl);
-    ExecIFace *IExec = base->IExec;
-    ULONG width = bmhd->bmh_Width;
-    ULONG height = bmhd->bmh_Height;
-
-    ULONG result = PreparePixelArray(cl, o, width, height);
+    ULONG result = PreparePixelArray(cl, o, bmhd->bmh_Width, bmhd->bmh_Height);
     if (result == 0 && check)
         result = check(info);
     if (result != 0)
         return result;
     // A PNG or JPEG 2000 payload of its own size makes a picture of it.
-    if (info->ei_Width != width || info->ei_Height != height) {
-        width = bmhd->bmh_Width = info->ei_Width;
-        height = bmhd->bmh_Height = info->ei_Height;
-        if ((result = PreparePixelArray(cl, o, width, height)) != 0)
-            return result;
+    if (info->ei_Width != bmhd->bmh_Width || info->ei_Height != bmhd->bmh_Height) {
+        bmhd->bmh_Width = info->ei_Width;
+        bmhd->bmh_Height = info->ei_Height;
+        result = PreparePixelArray(cl, o, bmhd->bmh_Width, bmhd->bmh_Height);
     }
-    if (info->ei_HeaderOnly)
-        return 0;
+    return result;
+}
+
+void WriteArgb(Class *cl, Object *o, UBYTE *pixels, ULONG width, ULONG height)
+{
+    pdtBlitPixelArray blit = {DTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, width * 4, 0, 0, width, height};
+    BaseOf(cl)->IIntuition->IDoSuperMethod(cl, o, &blit);
+}
+
+ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
+                     ArgbFill fill, FillCoverage coverage)
+{
+    ExecIFace *IExec = BaseOf(cl)->IExec;
+    ULONG result = PrepareArgb(cl, o, bmhd, info, check);
+    if (result != 0 || info->ei_HeaderOnly)
+        return result;
+    const ULONG width = bmhd->bmh_Width;
+    const ULONG height = bmhd->bmh_Height;
 
     // Cleared where a fill may leave pixels black, a short channel stream.
     const ULONG flags = coverage == FillCoverage::MayLeaveGaps ? MEMF_SHARED | MEMF_CLEAR : MEMF_SHARED;
@@ -72,10 +81,8 @@ ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementI
     if (!pixels)
         return ERROR_NO_FREE_STORE;
     result = fill(cl, fh, info, pixels, width * height);
-    if (result == 0) {
-        pdtBlitPixelArray blit = {DTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, width * 4, 0, 0, width, height};
-        base->IIntuition->IDoSuperMethod(cl, o, &blit);
-    }
+    if (result == 0)
+        WriteArgb(cl, o, pixels, width, height);
     IExec->FreeVec(pixels);
     return result;
 }

@@ -23,7 +23,13 @@ typedef ULONG (*ArgbFill)(Class *cl, BPTR fh, ElementInfo *info, UBYTE *pixels, 
 typedef ULONG (*ArgbCheck)(ElementInfo *info);
 enum class FillCoverage { EveryPixel, MayLeaveGaps };
 
-// The path every 32-bit decoder shares: nominal size and mode, the check,
-// the pixel buffer, the fill, and the pixels written to the superclass.
+// Nominal size and mode, the check, and the size of a payload that has a
+// size of its own: what a 32-bit decoder does before any pixel.
+ULONG PrepareArgb(Class *cl, Object *o, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check);
+// The whole picture's ARGB pixels, to the superclass.
+void WriteArgb(Class *cl, Object *o, UBYTE *pixels, ULONG width, ULONG height);
+
+// The path the 32-bit decoders share: PrepareArgb, the pixel buffer, the
+// fill, and WriteArgb; a header-only load stops after PrepareArgb.
 ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,
                      ArgbFill fill, FillCoverage coverage);

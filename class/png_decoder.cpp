@@ -12,7 +12,7 @@ static const ULONG HeaderBytes = 24;
 
 // The size the PNG claims must be the element's before anything is made,
 // so that a small file claiming a huge picture costs nothing.
-ULONG CheckPngPayload(ElementInfo *info)
+static ULONG CheckPngPayload(ElementInfo *info)
 {
     const UBYTE *ihdr = info->ei_Data + sizeof PngSignature;
     if (info->ei_DataLength < HeaderBytes || ReadBigEndian32(ihdr + 4) != MAKE_ID('I', 'H', 'D', 'R'))
@@ -26,39 +26,74 @@ ULONG CheckPngPayload(ElementInfo *info)
     return 0;
 }
 
-ULONG FillFromPng(Class *cl, BPTR, ElementInfo *info, UBYTE *pixels, ULONG)
+// The payload decoded by the platform's PNG datatype into an object of its
+// own; NULL with the result when it could not be.
+static Object *DecodeByDataType(Class *cl, ElementInfo *info, ULONG *result)
 {
-    if (ULONG refused = CheckPngPayload(info))
-        return refused;
-
     ClassBase *base = BaseOf(cl);
-    DataTypesIFace *IDataTypes = base->IDataTypes;
-    Object *png = IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, info->ei_Data,
-                                          DTA_SourceSize, info->ei_DataLength, DTA_GroupID, GID_PICTURE,
-                                          PDTA_DestMode, PMODE_V43, TAG_DONE);
-    if (!png) {
-        const ULONG code = ULONG(base->IDOS->IoErr());
-        // No datatype knows PNG: as JPEG 2000 without its codec.
-        if (code == DTERROR_UNKNOWN_DATATYPE)
-            return DTERROR_UNKNOWN_COMPRESSION;
-        if (code == 0 || code == DTERROR_INVALID_DATA)
-            return InvalidData(info, EMBLEMIC_PngUndecodable);
-        return code;
-    }
-
-    BitMapHeader *header = nullptr;
-    IDataTypes->GetDTAttrs(png, PDTA_BitMapHeader, &header, TAG_DONE);
-    bool read = false;
-    if (header && header->bmh_Width == info->ei_Width && header->bmh_Height == info->ei_Height) {
-        pdtBlitPixelArray message = {PDTM_READPIXELARRAY, pixels, PBPAFMT_ARGB, ULONG(info->ei_Width) * 4, 0, 0,
-                                     info->ei_Width, info->ei_Height};
-        read = base->IIntuition->IDoMethod(png, &message) != 0;
-    }
-    IDataTypes->DisposeDTObject(png);
-    return read ? 0u : InvalidData(info, EMBLEMIC_PngUndecodable);
+    Object *png = base->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, info->ei_Data,
+                                                DTA_SourceSize, info->ei_DataLength, DTA_GroupID, GID_PICTURE,
+                                                PDTA_DestMode, PMODE_V43, TAG_DONE);
+    if (png)
+        return png;
+    const ULONG code = ULONG(base->IDOS->IoErr());
+    // No datatype knows PNG: as JPEG 2000 without its codec.
+    if (code == DTERROR_UNKNOWN_DATATYPE)
+        *result = DTERROR_UNKNOWN_COMPRESSION;
+    else if (code == 0 || code == DTERROR_INVALID_DATA)
+        *result = InvalidData(info, EMBLEMIC_PngUndecodable);
+    else
+        *result = code;
+    return nullptr;
 }
 
-ULONG DecodePng(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info)
+// Rows copied from the PNG object to the picture at a time: enough that a
+// copy costs little beside the call, few enough to stay in the cache.
+static const ULONG StripBytes = 64 * 1024;
+
+// The PNG object's pixels, once they are of the element's size, copied to
+// the picture a strip of rows at a time through a buffer of that strip:
+// the PNG object's pixels and the picture's are the only two of their size.
+static ULONG CopyPixels(Class *cl, Object *o, Object *png, ElementInfo *info)
 {
-    return DecodeIntoArgb(cl, o, fh, bmhd, info, CheckPngPayload, FillFromPng, FillCoverage::EveryPixel);
+    ClassBase *base = BaseOf(cl);
+    BitMapHeader *header = nullptr;
+    base->IDataTypes->GetDTAttrs(png, PDTA_BitMapHeader, &header, TAG_DONE);
+    if (!header || header->bmh_Width != info->ei_Width || header->bmh_Height != info->ei_Height)
+        return InvalidData(info, EMBLEMIC_PngUndecodable);
+    const ULONG width = info->ei_Width, height = info->ei_Height;
+    const ULONG rowBytes = width * 4;
+    const ULONG rows = StripBytes / rowBytes ? StripBytes / rowBytes : 1;
+    UBYTE *strip = static_cast<UBYTE *>(base->IExec->AllocVec((rows < height ? rows : height) * rowBytes, MEMF_SHARED));
+    if (!strip)
+        return ERROR_NO_FREE_STORE;
+    ULONG result = 0;
+    for (ULONG top = 0; top < height && result == 0; top += rows) {
+        const ULONG count = height - top < rows ? height - top : rows;
+        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, strip, PBPAFMT_ARGB, rowBytes, 0, top, width, count};
+        if (!base->IIntuition->IDoMethod(png, &read))
+            result = InvalidData(info, EMBLEMIC_PngUndecodable);
+        pdtBlitPixelArray write = {DTM_WRITEPIXELARRAY, strip, PBPAFMT_ARGB, rowBytes, 0, top, width, count};
+        if (result == 0 && !base->IIntuition->IDoSuperMethod(cl, o, &write))
+            result = ERROR_NO_FREE_STORE;
+    }
+    base->IExec->FreeVec(strip);
+    return result;
+}
+
+// The payload goes once the PNG object holds its pixels: two pictures'
+// worth at most, never three.
+ULONG DecodePng(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo *info)
+{
+    ULONG result = PrepareArgb(cl, o, bmhd, info, CheckPngPayload);
+    if (result != 0 || info->ei_HeaderOnly)
+        return result;
+    Object *png = DecodeByDataType(cl, info, &result);
+    if (!png)
+        return result;
+    BaseOf(cl)->IExec->FreeVec(info->ei_Data);
+    info->ei_Data = nullptr;
+    result = CopyPixels(cl, o, png, info);
+    BaseOf(cl)->IDataTypes->DisposeDTObject(png);
+    return result;
 }

@@ -16,7 +16,7 @@ struct ElementInfo {
     UWORD ei_BitsPerChannel;
     UWORD ei_Depth;
     ULONG ei_DataLength;
-    UBYTE *ei_Data;
+    UBYTE *ei_Data;  // the payload; in a header-only load, of a PNG, run-length or ARGB payload only its first bytes
     UWORD ei_Formats;  // the payload formats the type may hold, as FormatBit()s
     UWORD ei_Numbering;    // which of the numbering's three groups the type's pictures join
     ElementWalk *ei_Walk;  // during a load: the file's elements, for the mask searches

@@ -245,4 +245,71 @@ TEST_F(EmblemClassTest, ANestedFamilysPictureSaysWhichAndIsMaskedByItsOwn)
     }
 }
 
+// A header-only load answers every question a whole load does, holds no
+// pixels, and reads a PNG payload's header alone: its damaged pixels pass.
+TEST_F(EmblemClassTest, AHeaderOnlyLoadAnswersAsAWholeLoadWithoutPixels)
+{
+    Bytes argb16(16 * 16 * 4), argb32(32 * 32 * 4);
+    for (size_t i = 0; i < argb32.size(); i++)
+        argb32[i] = uint8_t(i * 7 + 3);
+    std::copy(argb32.begin(), argb32.begin() + long(argb16.size()), argb16.begin());
+    Bytes brokenPng = icns::EncodePngFromArgb(32, 32, argb32);
+    brokenPng[brokenPng.size() - 20] ^= 0xFF;  // inside IDAT, past the header
+    Writer writer;
+    writer.Element("ics#", MonoPayload)
+        .Element("icl8", Bytes(32 * 32, 9))
+        .Element("ICN#", Bytes(256, 0xFF))
+        .Element("is32", icns::EncodeChannels(argb16, false))
+        .Element("s8mk", Bytes(256, 0x80))
+        .Element("ic04", icns::EncodeArgbPayload(argb16))
+        .Element("ic12", icns::EncodeJp2FromArgb(32, 32, argb32))
+        .Element("ic11", icns::EncodePngFromArgb(32, 32, argb32))
+        .Element("ic13", brokenPng);
+    const std::string path = Write("mixed.icns", writer.Build());
+
+    for (ULONG k = 0; k < 8; k++) {
+        SCOPED_TRACE(k);
+        const testing_support::Picture whole = testing_support::ReadPicture(*program, path, k);
+        const testing_support::Picture header = testing_support::ReadPicture(*program, path, k, true);
+        ASSERT_EQ(header.code, 0);
+        EXPECT_TRUE(header.rgba.empty()) << "no pixels to read back";
+        if (k == 7) {
+            EXPECT_EQ(whole.code, LONG(DTERROR_INVALID_DATA)) << "the damage is found by decoding";
+        } else {
+            ASSERT_EQ(whole.code, 0);
+            EXPECT_FALSE(whole.rgba.empty());
+        }
+        EXPECT_EQ(header.header.bmh_Width, k == 7 ? 32 : whole.header.bmh_Width);
+        if (k == 7)
+            continue;
+        EXPECT_EQ(header.header.bmh_Height, whole.header.bmh_Height);
+        EXPECT_EQ(header.header.bmh_Depth, whole.header.bmh_Depth);
+        EXPECT_EQ(header.header.bmh_Masking, whole.header.bmh_Masking);
+        EXPECT_EQ(header.numColors, whole.numColors);
+        EXPECT_EQ(header.elementType, whole.elementType);
+        EXPECT_EQ(header.payloadFormat, whole.payloadFormat);
+    }
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
+// The element a picture came from, as the file holds it: a program copies a
+// payload from there.
+TEST_F(EmblemClassTest, ThePicturesElementSaysWhereItsPayloadIs)
+{
+    Writer writer;
+    writer.Element("ics#", MonoPayload).Element("ic11", icns::EncodePngFromArgb(32, 32, Bytes(32 * 32 * 4, 0x40)));
+    const Bytes file = writer.Build();
+    const std::string path = Write("two.icns", file);
+    Object *o = program->IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, 1, EMBLEMA_HeaderOnly, TRUE, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    const EmblemElement *element = nullptr;
+    ASSERT_EQ(program->IDataTypes->GetDTAttrs(o, EMBLEMA_Element, &element, TAG_DONE), 1u);
+    EXPECT_EQ(element->ee_Offset, writer.Offsets()[1]);
+    EXPECT_EQ(element->ee_Type, icns::TypeCode("ic11"));
+    EXPECT_EQ(element->ee_Length, file.size() - size_t(writer.Offsets()[1]));
+    EXPECT_EQ(element->ee_FamilyKind, ULONG(EMBLEMFAM_Plain));
+    program->IDataTypes->DisposeDTObject(o);
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
 }  // namespace

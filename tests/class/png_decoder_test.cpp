@@ -223,8 +223,9 @@ TEST_F(PngElementTest, FailuresInsideThePngDatatypePassThrough)
     } cases[] = {
         {"the decoder", standin::Allocation::PngDecoder, 1, ERROR_NO_FREE_STORE},
         {"the inner object", standin::Allocation::NewObject, 2, ERROR_NO_FREE_STORE},
-        {"its copy of the PNG, after the payload and pixels", standin::Allocation::AllocVec, 3, ERROR_NO_FREE_STORE},
-        {"its pixels", standin::Allocation::AllocVec, 4, ERROR_NO_FREE_STORE},
+        {"its copy of the PNG, after the payload", standin::Allocation::AllocVec, 2, ERROR_NO_FREE_STORE},
+        {"its pixels", standin::Allocation::AllocVec, 3, ERROR_NO_FREE_STORE},
+        {"the strip the pixels are copied through", standin::Allocation::AllocVec, 4, ERROR_NO_FREE_STORE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

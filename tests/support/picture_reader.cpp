@@ -14,11 +14,11 @@ std::vector<uint8_t> ReadRgba(standin::ProgramInterfaces &program, Object *o, co
     return rgba;
 }
 
-Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path, ULONG index)
+Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path, ULONG index, bool headerOnly)
 {
     Picture picture;
     program.IDOS->SetIoErr(0);
-    picture.object = program.IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, index, TAG_DONE);
+    picture.object = program.IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, index, EMBLEMA_HeaderOnly, headerOnly, TAG_DONE);
     if (!picture.object) {
         picture.code = program.IDOS->IoErr();
         return picture;

@@ -26,7 +26,8 @@ struct Picture {
 
 // Object is disposed of before this returns; its pointer only says whether
 // the load succeeded.
-Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path, ULONG index = 0);
+// headerOnly: with EMBLEMA_HeaderOnly, so rgba stays empty.
+Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path, ULONG index = 0, bool headerOnly = false);
 std::vector<uint8_t> ReadRgba(standin::ProgramInterfaces &program, Object *o, const BitMapHeader &header);
 
 }  // namespace testing_support

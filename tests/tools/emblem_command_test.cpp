@@ -378,4 +378,91 @@ TEST_F(EmblemCommandTest, NestedFamiliesAreShownAndNamed)
     EXPECT_TRUE(std::filesystem::exists(dir.Path("named/states-16x16-dark.png")));
 }
 
+// info reads what the headers say; --check decodes every picture, and only
+// it finds damage inside a payload. The JSON says which was done.
+TEST_F(EmblemCommandTest, InfoListsFromHeadersAndCheckDecodes)
+{
+    Bytes argb(32 * 32 * 4);
+    for (size_t i = 0; i < argb.size(); i++)
+        argb[i] = uint8_t(i * 13);
+    Bytes broken = icns::EncodePngFromArgb(32, 32, argb);
+    broken[broken.size() - 20] ^= 0xFF;  // inside IDAT
+    dir.Write("icon.icns", Writer().Element("ic11", icns::EncodePngFromArgb(32, 32, argb)).Element("ic12", broken).Build());
+
+    const Outcome listed = Emblem({"info", "--json", "icon.icns"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const json::Value listing = json::Parse(listed.out);
+    EXPECT_FALSE(listing["checked"].boolean);
+    EXPECT_TRUE(listing["items"][1]["error"].IsNull());
+    EXPECT_EQ(listing["items"][1]["width"].number, 32);
+
+    const Outcome checked = Emblem({"info", "--json", "--check", "icon.icns"});
+    EXPECT_EQ(checked.status, 1);
+    const json::Value check = json::Parse(checked.out);
+    EXPECT_TRUE(check["checked"].boolean);
+    EXPECT_TRUE(check["items"][0]["error"].IsNull());
+    EXPECT_EQ(check["items"][1]["error"]["code"].number, 2008);
+    EXPECT_EQ(Emblem({"info", "--check", "icon.icns"}).err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
+}
+
+// PNG's CRC-32, a bit at a time.
+uint32_t Crc32(const uint8_t *bytes, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; i++) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; bit++)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// A PNG chunk of the given type and data, its CRC computed.
+Bytes Chunk(const std::string &type, const std::string &data)
+{
+    Bytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8), uint8_t(data.size())};
+    chunk.insert(chunk.end(), type.begin(), type.end());
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(uint8_t(crc >> shift));
+    return chunk;
+}
+
+// An 8-bit RGBA PNG payload of the picture's size is the file to write:
+// its bytes as they are, its other chunks too; --recompress and --smallest
+// encode it, and any other PNG is encoded, all to the same pixels.
+TEST_F(EmblemCommandTest, APngPayloadIsWrittenAsItIs)
+{
+    Bytes argb(32 * 32 * 4);
+    for (size_t i = 0; i < argb.size(); i++)
+        argb[i] = uint8_t(i * 5 + i / 128);
+    Bytes payload = icns::EncodePngFromArgb(32, 32, argb);
+    const Bytes text = Chunk("tEXt", std::string("Comment\0kept", 12));
+    payload.insert(payload.begin() + 33, text.begin(), text.end());  // after the signature and IHDR
+    icns::PngImage wide;
+    wide.width = wide.height = 32;
+    wide.bitDepth = 16;
+    wide.samples.resize(32 * 32 * 8);
+    for (size_t i = 0; i < wide.samples.size(); i++)
+        wide.samples[i] = uint8_t(i % 8 < 2 ? 0x80 : i % 8 < 4 ? i / 8 : i % 8 < 6 ? 0x33 : 0xFF);
+    dir.Write("icon.icns", Writer().Element("ic11", payload).Element("ic12", icns::EncodePng(wide)).Build());
+
+    ASSERT_EQ(Emblem({"convert", "-p", "0", "-o", "as-is.png", "icon.icns"}).status, 0);
+    EXPECT_TRUE(ReadFile(dir.Path("as-is.png")) == std::string(payload.begin(), payload.end()));
+    const Png expected = ReadPng("as-is.png");
+    ASSERT_FALSE(expected.rgba.empty());
+    for (const char *option : {"--recompress", "--smallest"}) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(Emblem({"convert", "-p", "0", option, "-o", "again.png", "icon.icns"}).status, 0);
+        EXPECT_EQ(ReadFile(dir.Path("again.png")).find("kept"), std::string::npos);
+        EXPECT_TRUE(ReadPng("again.png").rgba == expected.rgba);
+    }
+    ASSERT_EQ(Emblem({"convert", "-p", "1", "-o", "wide.png", "icon.icns"}).status, 0);
+    const Png narrowed = ReadPng("wide.png");
+    ASSERT_EQ(narrowed.rgba.size(), 32u * 32 * 4) << "16-bit samples are written as 8-bit ones";
+    EXPECT_EQ(narrowed.rgba[0], 0x80);
+    EXPECT_EQ(narrowed.rgba[2], 0x33);
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 // emblem: lists and converts the pictures of Apple icns files through
 // emblem.datatype.
 #include <cstdio>
-#include <malloc.h>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/help.h"
@@ -33,12 +32,6 @@ int PrintHelp(const std::string &verb)
 
 int main(int argc, char **argv)
 {
-    // Buffers of a picture's size come and go on every thread: kept in the
-    // heap rather than mapped and unmapped each time, which makes the kernel
-    // stop every thread's processor to flush its address cache.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return emblem::UsageError("no command given");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <sched.h>
 #include <cstddef>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -31,10 +32,28 @@ inline size_t ThreadsFor(unsigned jobs, size_t work)
     return std::max<size_t>(1, std::min({jobs ? size_t(jobs) : Cores(), Cores(), work}));
 }
 
+// Buffers of a picture's size come and go on every thread: kept in the
+// heap once there are several threads, rather than mapped and unmapped each
+// time, which makes the kernel stop every thread's processor to flush its
+// address cache. A run on one thread leaves them to be mapped, so that what
+// it holds at its peak is what it uses, not every hole it left behind.
+inline void KeepHeapMemory()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    (void)kept;
+}
+
 // Calls work(i) for every i below count, in order of taking, on threads.
 template <typename Work>
 void InParallel(size_t count, size_t threads, const Work &work)
 {
+    if (std::min(threads, count) > 1)
+        KeepHeapMemory();
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++)
