@@ -26,6 +26,11 @@ bool ReserveMemory(uint64_t bytes);
 void ReleaseMemory(uint64_t bytes);
 void SetMemorySize(uint64_t bytes);
 
+// A picture's pixels, a block for std::free: cleared unless the caller
+// writes every byte (written). Big ones lie on huge pages where the kernel
+// offers them: a fault for each 2 MiB rather than for each 4 KiB.
+void *AllocatePixels(size_t bytes, bool written);
+
 // A failure of the platform's own making that a stricter OS would trap.
 [[noreturn]] void Fatal(const char *what);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "standin/internal.h"
 #include "standin/services.h"
@@ -41,6 +42,21 @@ void ReleaseMemory(uint64_t bytes)
 void SetMemorySize(uint64_t bytes)
 {
     memorySize = bytes;
+}
+
+void *AllocatePixels(size_t bytes, bool written)
+{
+    const size_t HugePage = size_t(2) << 20;
+    if (bytes < 2 * HugePage)
+        return written ? std::malloc(bytes) : std::calloc(bytes, 1);
+    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *pixels = std::aligned_alloc(HugePage, rounded);
+    if (!pixels)
+        return nullptr;
+    madvise(pixels, rounded, MADV_HUGEPAGE);
+    if (!written)
+        std::memset(pixels, 0, bytes);
+    return pixels;
 }
 
 APTR AllocVec(ULONG size, ULONG flags)

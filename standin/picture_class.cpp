@@ -1,13 +1,12 @@
 // "picture.datatype": holds what a picture subclass hands it — header,
 // colours, pixels, bitmap and mask — frees it at dispose, and gives the
 // picture back as RGBA.
-#include <bit>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "standin/classes.h"
 #include "standin/internal.h"
+#include "standin/pixel_order.h"
 #include "standin/services.h"
 
 namespace standin {
@@ -136,7 +135,7 @@ IPTR WritePixels(PictureData *data, pdtBlitPixelArray *blit)
         // Cleared only where this write leaves pixels unwritten.
         const bool whole = blit->pbpa_Width == data->header.bmh_Width && blit->pbpa_Height == data->header.bmh_Height;
         const size_t bytes = size_t(data->header.bmh_Height) * rowBytes;
-        data->pixels = static_cast<UBYTE *>(whole ? std::malloc(bytes) : std::calloc(bytes, 1));
+        data->pixels = static_cast<UBYTE *>(AllocatePixels(bytes, whole));
         if (!data->pixels)
             return 0;
         data->pixelFormat = format;
@@ -171,21 +170,6 @@ UBYTE AlphaAt(const PictureData *data, ULONG x, ULONG y)
     return (data->mask[size_t(y) * rowLength + x / 8] >> (7 - x % 8)) & 1 ? 0xFF : 0;
 }
 
-// A pixel a word: A R G B in memory becomes R G B A, one rotation of the
-// word by a byte, whichever way round the machine holds its words.
-void ArgbToRgba(const UBYTE *argb, UBYTE *rgba, ULONG count)
-{
-    for (ULONG i = 0; i < count; i++) {
-        uint32_t word;
-        std::memcpy(&word, argb + 4 * i, 4);
-        if constexpr (std::endian::native == std::endian::little)
-            word = std::rotr(word, 8);
-        else
-            word = std::rotl(word, 8);
-        std::memcpy(rgba + 4 * i, &word, 4);
-    }
-}
-
 // RGBA or ARGB, whatever the picture holds: palette colours with the mask's
 // alpha, or the ARGB bytes as written.
 IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
@@ -203,7 +187,7 @@ IPTR ReadPixels(PictureData *data, pdtBlitPixelArray *blit)
             if (format == PBPAFMT_ARGB)
                 std::memcpy(pixel, row, size_t(blit->pbpa_Width) * 4);
             else
-                ArgbToRgba(row, pixel, blit->pbpa_Width);
+                MoveAlpha(row, pixel, blit->pbpa_Width, false);
         }
         return 1;
     }

@@ -3,13 +3,11 @@
 // pixels to "picture.datatype" as ARGB.
 #include <spng.h>
 
-#include <bit>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "standin/classes.h"
 #include "standin/internal.h"
+#include "standin/pixel_order.h"
 #include "standin/services.h"
 
 namespace standin {
@@ -59,18 +57,6 @@ ULONG ReadSource(BPTR handle, UBYTE **bytes, int64_t *size)
     return 0;
 }
 
-// R G B A in memory to A R G B, a word at a time, whichever way round the
-// machine holds its words.
-void RgbaToArgb(UBYTE *pixels, size_t count)
-{
-    for (size_t i = 0; i < count; i++) {
-        uint32_t word;
-        std::memcpy(&word, pixels + 4 * i, 4);
-        word = std::endian::native == std::endian::little ? std::rotl(word, 8) : std::rotr(word, 8);
-        std::memcpy(pixels + 4 * i, &word, 4);
-    }
-}
-
 ULONG Decode(Object *o, const UBYTE *png, size_t length)
 {
     if (ShouldFail(Allocation::PngDecoder))
@@ -98,7 +84,7 @@ ULONG Decode(Object *o, const UBYTE *png, size_t length)
         spng_ctx_free(ctx);
         return ERROR_NO_FREE_STORE;
     }
-    auto pixels = static_cast<UBYTE *>(std::malloc(size));
+    auto pixels = static_cast<UBYTE *>(AllocatePixels(size, true));
     if (!pixels) {
         ReleaseMemory(size);
         spng_ctx_free(ctx);
@@ -117,7 +103,7 @@ ULONG Decode(Object *o, const UBYTE *png, size_t length)
         SetDTAttrsA(o, nullptr, nullptr,
                     MakeTags(DTA_NominalHoriz, ihdr.width, DTA_NominalVert, ihdr.height, PDTA_SourceMode, PMODE_V43,
                              TAG_DONE));
-        RgbaToArgb(pixels, size / 4);
+        MoveAlpha(pixels, pixels, size / 4, true);
         if (AdoptArgbPixels(o, pixels))
             pixels = nullptr;
         else
