@@ -1,5 +1,6 @@
 // emblem info: the pictures of each file, as a table or as JSON lines.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -50,7 +51,10 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
     const Session::Depth depth = check ? Session::Depth::Pixels : Session::Depth::Header;
     std::vector<FileReport> reports(files.size());
     std::vector<Item> firsts(files.size());
-    InParallel(files.size(), ThreadsFor(jobs, files.size()), [&](size_t i) {
+    // Reading headers is a few system calls a picture, less than starting a
+    // thread costs: one thread unless JOBS asks for more.
+    const unsigned wanted = check || jobs ? jobs : 1;
+    InParallel(files.size(), ThreadsFor(wanted, files.size()), [&](size_t i) {
         reports[i].path = files[i];
         Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory, depth);
         if (reports[i].pictures)
@@ -74,8 +78,7 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         }
     }
     // A thread costs more than decoding a classic icon: one per 64 KiB of
-    // the files, which is where JPEG 2000 and PNG payloads make it pay, and
-    // none beside the first when headers are all that is read.
+    // the files, which is where JPEG 2000 and PNG payloads make it pay.
     uintmax_t bytes = 0;
     for (const std::string &file : files) {
         std::error_code error;
@@ -83,7 +86,7 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
         if (!error)
             bytes += size;
     }
-    const size_t threads = check ? std::min<size_t>(ThreadsFor(jobs, rest.size()), 1 + bytes / 65536) : 1;
+    const size_t threads = std::min<size_t>(ThreadsFor(wanted, rest.size()), check ? 1 + bytes / 65536 : SIZE_MAX);
     session.ShareCodecWith(threads);
     InParallel(rest.size(), threads, [&](size_t i) {
         FileReport &report = *rest[i].first;
