@@ -220,13 +220,13 @@ ULONG Found(ElementWalk *walk, const EmblemElement &element, EmblemElement *foun
 }
 
 // A directory handed in is taken only if it could be this file's.
-const EmblemDirectory *Plausible(DOSIFace *IDOS, BPTR fh, const EmblemDirectory *known)
+const EmblemDirectory *Plausible(ElementWalk *walk, const EmblemDirectory *known)
 {
     if (!known || known->ed_Reserved != 0 || known->ed_Pictures > 0x00FFFFFF || known->ed_Masks > 0x00FFFFFF)
         return nullptr;
     if (known->ed_Size != sizeof(EmblemDirectory) + (known->ed_Pictures + known->ed_Masks) * sizeof(EmblemElement))
         return nullptr;
-    return IDOS->GetFileSize(fh) == known->ed_FileSize ? known : nullptr;
+    return WalkFileSize(walk) == known->ed_FileSize ? known : nullptr;
 }
 
 // Every element of the file's own, then every family; the result of the
@@ -261,7 +261,15 @@ void StartWalk(ElementWalk *walk, Class *cl, BPTR fh, const EmblemDirectory *kno
     walk->ew_FamiliesRead = 0;
     StartList(&walk->ew_Nested);
     StartList(&walk->ew_NestedMasks);
-    walk->ew_Known = Plausible(DosOf(walk), fh, known);
+    walk->ew_FileSize = -1;
+    walk->ew_Known = Plausible(walk, known);
+}
+
+QUAD WalkFileSize(ElementWalk *walk)
+{
+    if (walk->ew_FileSize == -1)
+        walk->ew_FileSize = DosOf(walk)->GetFileSize(walk->ew_File);
+    return walk->ew_FileSize;
 }
 
 void EndWalk(ElementWalk *walk)
@@ -363,8 +371,7 @@ ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory)
     *directory = nullptr;
     if (walk->ew_Known || walk->ew_End != DTERROR_NOT_AVAILABLE || walk->ew_FamiliesRead < walk->ew_Families.el_Count)
         return 0;
-    DOSIFace *IDOS = DosOf(walk);
-    const QUAD fileSize = IDOS->GetFileSize(walk->ew_File);
+    const QUAD fileSize = WalkFileSize(walk);
     if (fileSize == -1)
         return 0;
     const ULONG pictures = TopLevelPictures(walk) + walk->ew_Nested.el_Count;

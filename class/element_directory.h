@@ -38,6 +38,7 @@ struct ElementWalk {
     ElementList ew_Nested;       // their pictures, by number
     ElementList ew_NestedMasks;  // the first of each mask type in each family
     const EmblemDirectory *ew_Known;  // the caller's, until an element in it proves wrong
+    QUAD ew_FileSize;  // -1 until asked
 };
 
 // The walk is not ready to be moved once started: its lists may point
@@ -56,6 +57,8 @@ ULONG FindPicture(ElementWalk *walk, ULONG index, EmblemElement *found);
 // family (an ee_Family value), with the file standing at its payload; 2009
 // when the family has none.
 ULONG FindMaskElement(ElementWalk *walk, ULONG type, ULONG family, EmblemElement *found);
+// The file's size, asked of the file once a load; -1 when it gives none.
+QUAD WalkFileSize(ElementWalk *walk);
 // The whole file's directory in a block of its own (FreeVec), or NULL with
 // 0 when the walk did not read the whole file cleanly itself.
 ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory);

@@ -41,12 +41,12 @@ const DecoderChoice *ChooseDecoder(ULONG format)
 
 // The length field is untrusted: a payload that cannot be in the file, or
 // that is longer than its kind could ever need, is refused before its
-// buffer is allocated or a byte of it read.
-ULONG CheckPayloadLength(DOSIFace *IDOS, BPTR fh, ElementInfo *info)
+// buffer is allocated or a byte of it read. The file stands at the payload.
+ULONG CheckPayloadLength(DOSIFace *IDOS, const EmblemElement &element, ElementInfo *info)
 {
-    const QUAD size = IDOS->GetFileSize(fh);
-    const QUAD position = size == -1 ? -1 : IDOS->GetFilePosition(fh);
-    if (position == -1)
+    const QUAD size = WalkFileSize(info->ei_Walk);
+    const QUAD position = element.ee_Offset + 8;
+    if (size == -1)
         return IoFailure(IDOS);
     if (position > size || QUAD(info->ei_DataLength) > size - position)
         return DTERROR_NOT_ENOUGH_DATA;
@@ -91,7 +91,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     bmhd->bmh_Depth = UBYTE(info.ei_Depth);
 
     info.ei_DataLength = element.ee_Length - 8;
-    ULONG result = CheckPayloadLength(IDOS, fh, &info);
+    ULONG result = CheckPayloadLength(IDOS, element, &info);
     // A header-only load reads the rest only for the formats whose header
     // lies further in.
     const ULONG read = headerOnly && info.ei_DataLength > FormatBytes ? FormatBytes : info.ei_DataLength;

@@ -237,7 +237,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {EMBLEMA_HeaderOnly, depth == Depth::Header},
         {TAG_DONE, 0},
     };
-    const bool fromStream = IsStream(path);
+    const bool fromStream = ReadAsStream(path);
     Object *o = nullptr;
     if (fromStream) {
         const Stream *stream = StreamIfIcns(path, error);
@@ -273,6 +273,15 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         return nullptr;
     }
     return std::make_unique<LoadedPicture>(*program_, o, fromStream);
+}
+
+bool Session::ReadAsStream(const std::string &path)
+{
+    std::lock_guard<std::mutex> guard(streamLock);
+    auto [at, added] = streamness.try_emplace(path, false);
+    if (added)
+        at->second = IsStream(path);
+    return at->second;
 }
 
 // Standard input, a pipe as well as a file, and any FIFO, terminal or
@@ -336,7 +345,7 @@ std::vector<uint8_t> Session::Payload(const std::string &path, const EmblemEleme
     if (element.ee_Length < 8)
         return payload;
     const size_t length = element.ee_Length - 8;
-    if (IsStream(path)) {
+    if (ReadAsStream(path)) {
         Error ignored;
         const Stream *stream = StreamIfIcns(path, &ignored);
         if (stream && element.ee_Offset >= 0 && uint64_t(element.ee_Offset) + element.ee_Length <= stream->bytes.size())

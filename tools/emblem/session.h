@@ -125,9 +125,12 @@ private:
         std::string error;
     };
     const Stream *StreamIfIcns(const std::string &path, Error *error);
+    // IsStream, asked once a path: every picture of a file is loaded apart.
+    bool ReadAsStream(const std::string &path);
 
     std::mutex streamLock;
     std::map<std::string, Stream> streams;
+    std::map<std::string, bool> streamness;
     std::unique_ptr<standin::ProgramInterfaces> program_;
     Library *library_ = nullptr;
     Class *cl_ = nullptr;
