@@ -306,14 +306,14 @@ private:
         PngFile encoded;
         std::string failure;
         const std::span<const uint8_t> png = PngOf(run, std::move(picture), &payload, &encoded, &failure);
-        if (failure.empty()) {
-            if (!MakeFolderOf(target))
-                return "";
-            // Only -o names one file; the made-up names are the command's
-            // own, never followed through a link.
-            const OutputName name = options_.out && !IntoDirectory(options_) ? OutputName::Given : OutputName::Made;
-            failure = WriteOutput(target, name, png, options_.sync);
-        }
+        if (!failure.empty())
+            return Failure(file, index, {0, failure});
+        if (!MakeFolderOf(target))
+            return "";
+        // Only -o names one file; the made-up names are the command's own,
+        // never followed through a link.
+        const OutputName name = options_.out && !IntoDirectory(options_) ? OutputName::Given : OutputName::Made;
+        failure = WriteOutput(target, name, png, options_.sync);
         if (!failure.empty())
             return Failure(file, index, {0, "cannot write " + target + ": " + failure});
         if (options_.verbose) {
