@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "format/emblem_attributes.h"
 #include "standin/faults.h"
 #include "standin/platform.h"
 #include "standin/program.h"
@@ -67,6 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ULONG count = 0;
         Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
                                                              DTST_FILE, PDTA_WhichPicture, index, PDTA_GetNumPictures, &count, TAG_DONE);
+        // Its header alone: whatever loads whole loads so, with the same header.
+        Object *header = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(),
+                                                                 DTA_SourceType, DTST_FILE, PDTA_WhichPicture, index,
+                                                                 EMBLEMA_HeaderOnly, TRUE, TAG_DONE);
+        Check(!o || header, "a picture that loads whole does not load its header alone");
+        if (o && header) {
+            BitMapHeader *whole = nullptr, *alone = nullptr;
+            platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &whole, TAG_DONE);
+            platform.program->IDataTypes->GetDTAttrs(header, PDTA_BitMapHeader, &alone, TAG_DONE);
+            Check(whole->bmh_Width == alone->bmh_Width && whole->bmh_Height == alone->bmh_Height &&
+                      whole->bmh_Depth == alone->bmh_Depth && whole->bmh_Masking == alone->bmh_Masking,
+                  "a header-only load says another header than the whole load");
+        }
+        if (header)
+            platform.program->IIntuition->DisposeObject(header);
         if (o) {
             pdtBlitPixelArray read = {PDTM_READPIXELARRAY, nullptr, PBPAFMT_RGBA, 0, 0, 0, 0, 0};
             BitMapHeader *header = nullptr;
