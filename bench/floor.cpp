@@ -13,20 +13,17 @@
 #include <cstring>
 #include <vector>
 
+#include "format/big_endian.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint32_t BigEndian32(const uint8_t *p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // The payload of the file's first element of the type, empty when none.
 Bytes Payload(const Bytes &file, const char *type)
 {
     for (size_t at = 8; at + 8 <= file.size();) {
-        const uint32_t length = BigEndian32(&file[at + 4]);
+        const uint32_t length = ReadBigEndian32(&file[at + 4]);
         if (length < 8 || at + length > file.size())
             break;
         if (std::memcmp(&file[at], type, 4) == 0)

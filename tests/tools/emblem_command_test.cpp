@@ -1,5 +1,6 @@
 // The emblem command, run as a user runs it.
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <filesystem>
 #include <map>
@@ -405,25 +406,13 @@ TEST_F(EmblemCommandTest, InfoListsFromHeadersAndCheckDecodes)
     EXPECT_EQ(Emblem({"info", "--check", "icon.icns"}).err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
 }
 
-// PNG's CRC-32, a bit at a time.
-uint32_t Crc32(const uint8_t *bytes, size_t length)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; i++) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; bit++)
-            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
 // A PNG chunk of the given type and data, its CRC computed.
 Bytes Chunk(const std::string &type, const std::string &data)
 {
     Bytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8), uint8_t(data.size())};
     chunk.insert(chunk.end(), type.begin(), type.end());
     chunk.insert(chunk.end(), data.begin(), data.end());
-    const uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+    const uint32_t crc = libdeflate_crc32(0, chunk.data() + 4, chunk.size() - 4);
     for (int shift = 24; shift >= 0; shift -= 8)
         chunk.push_back(uint8_t(crc >> shift));
     return chunk;

@@ -1,6 +1,5 @@
 // emblem info: the pictures of each file, as a table or as JSON lines.
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -79,14 +78,17 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
     }
     // A thread costs more than decoding a classic icon: one per 64 KiB of
     // the files, which is where JPEG 2000 and PNG payloads make it pay.
-    uintmax_t bytes = 0;
-    for (const std::string &file : files) {
-        std::error_code error;
-        const uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, error);
-        if (!error)
-            bytes += size;
+    size_t threads = ThreadsFor(wanted, rest.size());
+    if (check) {
+        uintmax_t bytes = 0;
+        for (const std::string &file : files) {
+            std::error_code error;
+            const uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, error);
+            if (!error)
+                bytes += size;
+        }
+        threads = std::min<size_t>(threads, 1 + bytes / 65536);
     }
-    const size_t threads = std::min<size_t>(ThreadsFor(wanted, rest.size()), check ? 1 + bytes / 65536 : SIZE_MAX);
     session.ShareCodecWith(threads);
     InParallel(rest.size(), threads, [&](size_t i) {
         FileReport &report = *rest[i].first;

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "format/big_endian.h"
+#include "format/payload_format.h"
+
 namespace emblem {
 namespace {
 
@@ -115,27 +118,18 @@ libdeflate_compressor *CompressorFor(int level)
     return kept.byLevel[level];
 }
 
-void PutBigEndian32(uint8_t *at, uint32_t value)
-{
-    at[0] = uint8_t(value >> 24);
-    at[1] = uint8_t(value >> 16);
-    at[2] = uint8_t(value >> 8);
-    at[3] = uint8_t(value);
-}
-
 // A chunk whose data is already in place after its length and type; its
 // length, type and CRC written around it. Returns the byte after it.
 uint8_t *CloseChunk(uint8_t *chunk, const char *type, size_t length)
 {
-    PutBigEndian32(chunk, uint32_t(length));
+    WriteBigEndian32(chunk, ULONG(length));
     std::memcpy(chunk + 4, type, 4);
-    PutBigEndian32(chunk + 8 + length, libdeflate_crc32(0, chunk + 4, 4 + length));
+    WriteBigEndian32(chunk + 8 + length, libdeflate_crc32(0, chunk + 4, 4 + length));
     return chunk + 12 + length;
 }
 
-const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 const size_t HeaderChunk = 12 + 13;
-const size_t Framing = sizeof Signature + HeaderChunk + 12 + 12;  // and IDAT's and IEND's framing
+const size_t Framing = sizeof PngSignature + HeaderChunk + 12 + 12;  // and IDAT's and IEND's framing
 
 }  // namespace
 
@@ -164,10 +158,10 @@ PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure)
         return png;
     }
     uint8_t *at = png.bytes.get();
-    std::memcpy(at, Signature, sizeof Signature);
-    at += sizeof Signature;
-    PutBigEndian32(at + 8, rows.width());
-    PutBigEndian32(at + 12, rows.height());
+    std::memcpy(at, PngSignature, sizeof PngSignature);
+    at += sizeof PngSignature;
+    WriteBigEndian32(at + 8, rows.width());
+    WriteBigEndian32(at + 12, rows.height());
     const uint8_t depthAndType[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, filtered per row, not interlaced
     std::memcpy(at + 16, depthAndType, sizeof depthAndType);
     at = CloseChunk(at, "IHDR", 13);
@@ -185,12 +179,11 @@ PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure)
 
 bool IsRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t height)
 {
-    if (bytes.size() < sizeof Signature + HeaderChunk || !std::equal(Signature, Signature + 8, bytes.begin()))
+    if (bytes.size() < sizeof PngSignature + HeaderChunk || !std::equal(PngSignature, PngSignature + 8, bytes.begin()))
         return false;
-    const uint8_t *ihdr = bytes.data() + sizeof Signature;
-    const auto at = [&](size_t i) { return uint32_t(ihdr[i]) << 24 | uint32_t(ihdr[i + 1]) << 16 | uint32_t(ihdr[i + 2]) << 8 | ihdr[i + 3]; };
-    return at(0) == 13 && std::memcmp(ihdr + 4, "IHDR", 4) == 0 && at(8) == width && at(12) == height && ihdr[16] == 8 &&
-           ihdr[17] == 6 && ihdr[20] == 0;
+    const uint8_t *ihdr = bytes.data() + sizeof PngSignature;
+    return ReadBigEndian32(ihdr) == 13 && std::memcmp(ihdr + 4, "IHDR", 4) == 0 && ReadBigEndian32(ihdr + 8) == width &&
+           ReadBigEndian32(ihdr + 12) == height && ihdr[16] == 8 && ihdr[17] == 6 && ihdr[20] == 0;
 }
 
 }  // namespace emblem

@@ -1,5 +1,6 @@
 #include "tools/emblem/session.h"
 
+#include "format/big_endian.h"
 #include "format/emblem_attributes.h"
 #include "standin/codec.h"
 #include "tools/emblem/parallel.h"
@@ -358,12 +359,8 @@ std::vector<uint8_t> Session::Payload(const std::string &path, const EmblemEleme
     // The element's header again, so that a file changed since its load is
     // not taken for it.
     uint8_t header[8];
-    uint8_t expected[8];
-    for (int i = 0; i < 4; i++) {
-        expected[i] = uint8_t(element.ee_Type >> (24 - 8 * i));
-        expected[4 + i] = uint8_t(element.ee_Length >> (24 - 8 * i));
-    }
-    if (::pread(fd, header, 8, element.ee_Offset) == 8 && std::equal(header, header + 8, expected)) {
+    if (::pread(fd, header, 8, element.ee_Offset) == 8 && ReadBigEndian32(header) == element.ee_Type &&
+        ReadBigEndian32(header + 4) == element.ee_Length) {
         payload.resize(length);
         size_t done = 0;
         while (done < length) {
