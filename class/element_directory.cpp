@@ -222,7 +222,7 @@ ULONG Found(ElementWalk *walk, const EmblemElement &element, EmblemElement *foun
 // A directory handed in is taken only if it could be this file's.
 const EmblemDirectory *Plausible(ElementWalk *walk, const EmblemDirectory *known)
 {
-    if (!known || known->ed_Reserved != 0 || known->ed_Pictures > 0x00FFFFFF || known->ed_Masks > 0x00FFFFFF)
+    if (!known || (known->ed_Flags & ~EMBLEMDF_Damaged) != 0 || known->ed_Pictures > 0x00FFFFFF || known->ed_Masks > 0x00FFFFFF)
         return nullptr;
     if (known->ed_Size != sizeof(EmblemDirectory) + (known->ed_Pictures + known->ed_Masks) * sizeof(EmblemElement))
         return nullptr;
@@ -284,6 +284,9 @@ void EndWalk(ElementWalk *walk)
 
 ULONG CountPictures(ElementWalk *walk, ULONG *count)
 {
+    // What lies before the damage is no count of the file's pictures.
+    if (walk->ew_Known && (walk->ew_Known->ed_Flags & EMBLEMDF_Damaged))
+        walk->ew_Known = nullptr;
     if (walk->ew_Known) {
         *count = walk->ew_Known->ed_Pictures;
         return 0;
@@ -369,7 +372,17 @@ ULONG FindMaskElement(ElementWalk *walk, ULONG type, ULONG family, EmblemElement
 ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory)
 {
     *directory = nullptr;
-    if (walk->ew_Known || walk->ew_End != DTERROR_NOT_AVAILABLE || walk->ew_FamiliesRead < walk->ew_Families.el_Count)
+    // A damaged element ends the file for the directory: every family
+    // before it is read, so that its pictures keep the numbers they have
+    // once the damage is cut away.
+    const BOOL damaged = walk->ew_End == DTERROR_INVALID_DATA;
+    if (damaged && !walk->ew_Known) {
+        while (walk->ew_FamiliesRead < walk->ew_Families.el_Count)
+            if (ReadNextFamily(walk) != 0)
+                return 0;
+    }
+    if (walk->ew_Known || (walk->ew_End != DTERROR_NOT_AVAILABLE && !damaged) ||
+        walk->ew_FamiliesRead < walk->ew_Families.el_Count)
         return 0;
     const QUAD fileSize = WalkFileSize(walk);
     if (fileSize == -1)
@@ -381,7 +394,7 @@ ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory)
     auto made = static_cast<EmblemDirectory *>(IExec->AllocVec(size, MEMF_ANY));
     if (!made)
         return ERROR_NO_FREE_STORE;
-    *made = EmblemDirectory{size, pictures, masks, 0, fileSize};
+    *made = EmblemDirectory{size, pictures, masks, damaged ? ULONG(EMBLEMDF_Damaged) : 0, fileSize};
     auto out = const_cast<EmblemElement *>(DirectoryElements(made));
     auto copy = [&](const EmblemElement *items, ULONG count) {
         IExec->CopyMem(items, out, count * sizeof(EmblemElement));

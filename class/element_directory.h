@@ -59,6 +59,7 @@ ULONG FindPicture(ElementWalk *walk, ULONG index, EmblemElement *found);
 ULONG FindMaskElement(ElementWalk *walk, ULONG type, ULONG family, EmblemElement *found);
 // The file's size, asked of the file once a load; -1 when it gives none.
 QUAD WalkFileSize(ElementWalk *walk);
-// The whole file's directory in a block of its own (FreeVec), or NULL with
-// 0 when the walk did not read the whole file cleanly itself.
+// The whole file's directory, or what lies before the damaged element that
+// ended the walk (EMBLEMDF_Damaged), in a block of its own (FreeVec); NULL
+// with 0 when the walk read neither itself.
 ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory);

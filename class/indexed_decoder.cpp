@@ -32,6 +32,11 @@ static ULONG ReadMaskPlane(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, El
     const ULONG planeSize = width * height / 8;
     if (element.ee_Length - 8 < 2 * planeSize)
         return InvalidData(info, EMBLEMIC_PartnerShort);
+    const QUAD size = WalkFileSize(info->ei_Walk);
+    if (size == -1)
+        return IoFailure(IDOS);
+    if (element.ee_Offset + 8 + 2 * QUAD(planeSize) > size)
+        return DTERROR_NOT_ENOUGH_DATA;
     if (info->ei_HeaderOnly) {
         bmhd->bmh_Masking = mskHasMask;
         return 0;
@@ -86,7 +91,6 @@ ULONG DecodeIndexed(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementIn
 
     SetPalette(cl, o, 1u << bits);
 
-    IExec->FreeVec(info->ei_Data);
-    info->ei_Data = nullptr;
+    ReleasePayload(cl, info);
     return ReadMaskPlane(cl, o, fh, bmhd, info);
 }

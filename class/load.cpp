@@ -74,7 +74,7 @@ ULONG ReadPayload(ClassBase *base, BPTR fh, ElementInfo *info, ULONG start, ULON
 }
 
 ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const EmblemElement &element, ElementWalk *walk,
-                  BOOL headerOnly, LoadFacts *facts)
+                  BOOL headerOnly, UBYTE **payload, LoadFacts *facts)
 {
     ClassBase *base = BaseOf(cl);
     DOSIFace *IDOS = base->IDOS;
@@ -84,6 +84,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     ClassifyElement(element.ee_Type, &info);
     info.ei_Walk = walk;
     info.ei_HeaderOnly = headerOnly;
+    info.ei_KeepData = payload && !headerOnly;
     info.ei_Family = element.ee_Family;
     facts->lf_Family = element.ee_FamilyKind;
     bmhd->bmh_Width = info.ei_Width;
@@ -110,6 +111,10 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
         if (choice->dc_Masking != mskNone)
             bmhd->bmh_Masking = choice->dc_Masking;
         result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
+    }
+    if (result == 0 && info.ei_KeepData) {
+        *payload = info.ei_Data;
+        info.ei_Data = nullptr;
     }
     IExec->FreeVec(info.ei_Data);
     facts->lf_Cause = info.ei_Cause;
@@ -143,7 +148,7 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Loa
     if (result == 0)
         result = FindPicture(&walk, request->lr_Picture, &element);
     if (result == 0)
-        result = ReadPicture(cl, o, fh, bmhd, element, &walk, request->lr_HeaderOnly, facts);
+        result = ReadPicture(cl, o, fh, bmhd, element, &walk, request->lr_HeaderOnly, request->lr_Payload, facts);
     // A damaged element the walk met, in the count, the find or a mask search.
     if (result == DTERROR_INVALID_DATA && facts->lf_Cause == EMBLEMIC_None)
         facts->lf_Cause = walk.ew_Cause;
@@ -153,6 +158,11 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Loa
             result = made;
     }
     EndWalk(&walk);
+    // Handed out only with the picture it decoded to.
+    if (result != 0 && request->lr_Payload && *request->lr_Payload) {
+        BaseOf(cl)->IExec->FreeVec(*request->lr_Payload);
+        *request->lr_Payload = nullptr;
+    }
     return result;
 }
 
@@ -172,7 +182,10 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
         reinterpret_cast<const EmblemDirectory *>(IUtility->GetTagData(EMBLEMA_KnownDirectory, 0, attrs)),
         reinterpret_cast<EmblemDirectory **>(IUtility->GetTagData(EMBLEMA_GetDirectory, 0, attrs)),
         IUtility->GetTagData(EMBLEMA_HeaderOnly, FALSE, attrs) != 0,
+        reinterpret_cast<UBYTE **>(IUtility->GetTagData(EMBLEMA_GetPayload, 0, attrs)),
     };
+    if (request.lr_Payload)
+        *request.lr_Payload = nullptr;
 
     BitMapHeader *bmhd = nullptr;
     BPTR fh = BNULL;

@@ -25,13 +25,15 @@ struct LoadFacts {
 
 // What the creator asked for: which picture, where the count goes (NULL:
 // not wanted), the file's directory handed in and where to store a new one,
-// and whether only the picture's header is wanted.
+// whether only the picture's header is wanted, and where the payload goes
+// once decoded (NULL: not wanted).
 struct LoadRequest {
     ULONG lr_Picture;
     ULONG *lr_Count;
     const EmblemDirectory *lr_KnownDirectory;
     EmblemDirectory **lr_MadeDirectory;
     BOOL lr_HeaderOnly;
+    UBYTE **lr_Payload;
 };
 
 ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts);

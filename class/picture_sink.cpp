@@ -10,6 +10,14 @@ ULONG RefusalResult(LONG errorLevel, LONG errorNumber)
     return errorNumber != 0 ? ULONG(errorNumber) : ERROR_NO_FREE_STORE;
 }
 
+void ReleasePayload(Class *cl, ElementInfo *info)
+{
+    if (info->ei_KeepData)
+        return;
+    BaseOf(cl)->IExec->FreeVec(info->ei_Data);
+    info->ei_Data = nullptr;
+}
+
 ULONG PreparePixelArray(Class *cl, Object *o, ULONG width, ULONG height)
 {
     LONG errorLevel = 0;

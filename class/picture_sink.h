@@ -9,6 +9,10 @@
 // gave none, since a refusal must never pass as success.
 ULONG RefusalResult(LONG errorLevel, LONG errorNumber);
 
+// The payload freed as soon as the decoder is done with it, one buffer less
+// meanwhile, unless the creator keeps it.
+void ReleasePayload(Class *cl, ElementInfo *info);
+
 // Nominal size and the pixel-array source mode, with the object's refusal.
 ULONG PreparePixelArray(Class *cl, Object *o, ULONG width, ULONG height);
 

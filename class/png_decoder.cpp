@@ -91,8 +91,7 @@ ULONG DecodePng(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo *inf
     Object *png = DecodeByDataType(cl, info, &result);
     if (!png)
         return result;
-    BaseOf(cl)->IExec->FreeVec(info->ei_Data);
-    info->ei_Data = nullptr;
+    ReleasePayload(cl, info);
     result = CopyPixels(cl, o, png, info);
     BaseOf(cl)->IDataTypes->DisposeDTObject(png);
     return result;

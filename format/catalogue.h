@@ -23,6 +23,7 @@ struct ElementInfo {
     ULONG ei_Cause;        // why the payload is invalid: an EMBLEMIC_ value
     ULONG ei_Family;       // the family the element belongs to: 0 the file's own, n the nth nested one
     BOOL ei_HeaderOnly;    // the picture's header is wanted, not its pixels
+    BOOL ei_KeepData;      // the payload outlives the decoding: the creator asked for it
 };
 
 // Pictures are numbered in three groups, each in file order: the 22 classic

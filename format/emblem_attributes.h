@@ -14,8 +14,9 @@ enum : Tag {
     // EmblemDirectory **, at creation: where the load stores the directory
     // of the whole file once it has read it to the end itself (it does
     // with PDTA_GetNumPictures), also when a later step fails, as the
-    // count is stored; NULL otherwise. The block is the caller's, for
-    // FreeVec.
+    // count is stored; when a damaged element ends the walk, the directory
+    // of what lies before it (EMBLEMDF_Damaged); NULL otherwise. The block
+    // is the caller's, for FreeVec.
     EMBLEMA_GetDirectory = EMBLEMA_Dummy + 3,
     // const EmblemDirectory *, at creation: a directory an earlier load of
     // the same file stored, so that this load need not walk the file again.
@@ -37,6 +38,13 @@ enum : Tag {
     // held by the object, valid while it lives. A program that wants the
     // payload's own bytes (a PNG to copy as it is) finds them there.
     EMBLEMA_Element = EMBLEMA_Dummy + 8,
+    // UBYTE **, at creation: where a whole load that succeeds stores the
+    // payload it decoded, as it read it, in a block of the element's
+    // ee_Length - 8 bytes that is the caller's, for FreeVec; NULL after a
+    // header-only or failed load. A program that copies the payload (a
+    // PNG written as it is) copies what was decoded, not what the file
+    // holds by then.
+    EMBLEMA_GetPayload = EMBLEMA_Dummy + 9,
 };
 
 // The icon's states an icns file may hold: its own elements, and families
@@ -92,8 +100,15 @@ struct EmblemDirectory {
     ULONG ed_Size;
     ULONG ed_Pictures;
     ULONG ed_Masks;
-    ULONG ed_Reserved;  // 0
+    ULONG ed_Flags;  // EMBLEMDF_ values
     QUAD ed_FileSize;
+};
+
+enum : ULONG {
+    // The walk met a damaged element: the directory holds what lies before
+    // it, numbered as though the file ended there. A load given it finds
+    // those pictures without walking to the damage again; it gives no count.
+    EMBLEMDF_Damaged = 1,
 };
 
 inline const EmblemElement *DirectoryElements(const EmblemDirectory *directory)

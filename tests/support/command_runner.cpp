@@ -1,4 +1,5 @@
 #include "tests/support/command_runner.h"
+#include "tests/support/strict_png.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -100,19 +101,14 @@ Png ReadPng(const std::string &path)
 {
     Png png;
     const std::string bytes = ReadFile(path);
-    spng_ctx *ctx = spng_ctx_new(0);
-    spng_set_png_buffer(ctx, bytes.data(), bytes.size());
-    spng_ihdr ihdr;
-    size_t size = 0;
-    if (spng_get_ihdr(ctx, &ihdr) == 0 && ihdr.bit_depth == 8 && ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
-        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
-        png.width = ihdr.width;
-        png.height = ihdr.height;
-        png.rgba.resize(size);
-        if (spng_decode_image(ctx, png.rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
-            png.rgba.clear();
-    }
-    spng_ctx_free(ctx);
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    std::string why;
+    png.rgba = DecodePngStrictly(data, bytes.size(), &png.width, &png.height, &why);
+    // The command writes 8-bit RGBA only.
+    if (bytes.size() < 26 || data[24] != 8 || data[25] != 6)
+        png.rgba.clear();
+    EXPECT_TRUE(png.width == 0 || !png.rgba.empty()) << path << ": not an 8-bit RGBA PNG";
+    EXPECT_TRUE(why.empty()) << path << ": " << why;
     return png;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,16 @@ struct PngImage {
 Bytes EncodePng(const PngImage &image);
 // An RGBA PNG of 8-bit samples from packed ARGB pixels.
 Bytes EncodePngFromArgb(int width, int height, const Bytes &argb);
+
+// A PNG file's chunks, to be changed and put together again: each chunk's
+// length and CRC made from its data unless given.
+struct PngChunk {
+    std::string type;
+    Bytes data;
+    std::optional<uint32_t> length;  // the length field, where it is to lie
+    std::optional<uint32_t> crc;     // the CRC, where it is to be wrong
+};
+std::vector<PngChunk> SplitPng(const Bytes &png);
+Bytes JoinPng(const std::vector<PngChunk> &chunks);
 
 }  // namespace icns

@@ -1,5 +1,6 @@
 // PNG payloads, made with libspng's encoder in any colour type and depth.
 #include <spng.h>
+#include <zlib.h>
 #include <stdexcept>
 #include <utility>
 
@@ -57,6 +58,31 @@ Bytes EncodePng(const PngImage &image)
         throw std::runtime_error(std::string("PNG encoding failed: ") + spng_strerror(error));
     Bytes png(static_cast<uint8_t *>(buffer), static_cast<uint8_t *>(buffer) + size);
     free(buffer);
+    return png;
+}
+
+std::vector<PngChunk> SplitPng(const Bytes &png)
+{
+    std::vector<PngChunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        chunks.push_back({std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
+                          Bytes(png.begin() + long(at) + 8, png.begin() + long(at) + 8 + length), std::nullopt, std::nullopt});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+Bytes JoinPng(const std::vector<PngChunk> &chunks)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const PngChunk &chunk : chunks) {
+        AppendBigEndian32(png, chunk.length.value_or(uint32_t(chunk.data.size())));
+        const size_t start = png.size();
+        png.insert(png.end(), chunk.type.begin(), chunk.type.end());
+        png.insert(png.end(), chunk.data.begin(), chunk.data.end());
+        AppendBigEndian32(png, chunk.crc.value_or(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start)))));
+    }
     return png;
 }
 

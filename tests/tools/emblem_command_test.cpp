@@ -309,7 +309,7 @@ TEST_F(EmblemCommandTest, StandardInputIsCheckedBeforeItIsRead)
     const std::string emblem = testing_support::ShellCommand(EMBLEM_COMMAND);
     const std::string zeros = "cd " + dir.Path("") + " && " + emblem + " info - < /dev/zero 2> zeros.err";
     EXPECT_NE(std::system(zeros.c_str()), 0);
-    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: -: not an icns file (error 212)\n");
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: standard input: not an icns file (error 212)\n");
     const std::string endless = "cd " + dir.Path("") + " && (printf icns; head -c 300000000 /dev/zero) | " + emblem +
                                 " info - 2> endless.err";
     EXPECT_NE(std::system(endless.c_str()), 0);

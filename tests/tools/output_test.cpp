@@ -165,7 +165,9 @@ TEST_F(OutputTest, AReplacedFileKeepsItsMode)
 }
 
 // As another user, the kernel's own rules apply, as they do to cp and to
-// the shell's redirections.
+// the shell's redirections. The command runs from a copy in the test's
+// folder, with the class beside it, since the build tree may lie where
+// the other user cannot enter.
 class AnotherUserTest : public OutputTest {
 protected:
     void SetUp() override
@@ -174,22 +176,32 @@ protected:
             GTEST_SKIP() << "needs root, to run the command as another user";
         OutputTest::SetUp();
         ASSERT_EQ(chmod(dir.Path("").c_str(), 01777), 0);
+        namespace fs = std::filesystem;
+        const fs::path copy = dir.Path("command"), built = fs::path(EMBLEM_COMMAND).parent_path();
+        fs::create_directory(copy);
+        fs::copy_file(EMBLEM_COMMAND, copy / "emblem");
+        fs::copy(built / "libs", copy / "libs", fs::copy_options::recursive);
+        fs::copy(built / "DataTypes", copy / "DataTypes", fs::copy_options::recursive);
+        command_ = testing_support::ShellCommand((copy / "emblem").string());
+        const std::string reachable = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x " + (copy / "emblem").string();
+        if (std::system(reachable.c_str()) != 0)
+            GTEST_SKIP() << "the other user cannot reach " << dir.Path("") << " either";
     }
     // Exits non-zero; what it said on standard error.
-    std::string FailingAsNobody(const std::string &target)
+    std::string FailingAsNobody(const std::string &arguments)
     {
         const std::string line = "cd " + dir.Path("") + " && setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                                 testing_support::ShellCommand(EMBLEM_COMMAND) + " convert -o " + target +
-                                 " icon.icns 2> nobody.err";
+                                 command_ + " convert " + arguments + " 2> nobody.err";
         EXPECT_NE(std::system(line.c_str()), 0);
         return ReadFile(dir.Path("nobody.err"));
     }
+    std::string command_;
 };
 
 TEST_F(AnotherUserTest, AFileTheUserMayNotWriteIsNotReplaced)
 {
     dir.Write("roots.png", Bytes{'r'});
-    EXPECT_NE(FailingAsNobody("roots.png").find("cannot write roots.png: Permission denied"), std::string::npos);
+    EXPECT_NE(FailingAsNobody("-o roots.png icon.icns").find("cannot write roots.png: Permission denied"), std::string::npos);
     EXPECT_EQ(ReadFile(dir.Path("roots.png")), "r");
 }
 
@@ -205,8 +217,36 @@ TEST_F(AnotherUserTest, APlantedLinkIsNotFollowedWhereTheKernelProtectsLinks)
     ASSERT_EQ(chmod(dir.Path("victim.png").c_str(), 0666), 0);
     std::filesystem::create_symlink("victim.png", dir.Path("planted.png"));
     ASSERT_EQ(lchown(dir.Path("planted.png").c_str(), 4321, 4321), 0);
-    EXPECT_NE(FailingAsNobody("planted.png").find("Permission denied"), std::string::npos);
+    EXPECT_NE(FailingAsNobody("-o planted.png icon.icns").find("Permission denied"), std::string::npos);
     EXPECT_EQ(ReadFile(dir.Path("victim.png")), "v");
+}
+
+// A folder that takes no new file is one cause, said once for the run,
+// however many pictures it kept from being written.
+TEST_F(AnotherUserTest, AFolderThatRefusesWritingIsOneLine)
+{
+    dir.Write("two.icns", Writer().Element("ics#", Bytes(64, 1)).Element("icm#", Bytes(48, 2)).Build());
+    std::filesystem::create_directory(dir.Path("locked"));
+    ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0555), 0);
+    EXPECT_EQ(FailingAsNobody("--all -o locked icon.icns two.icns"), "emblem: cannot write into locked: Permission denied\n");
+}
+
+// Standard output failing is one line, whether the picture was too small
+// to reach it before the end or not.
+TEST_F(OutputTest, AStandardOutputThatFailsIsOneLine)
+{
+    Bytes argb(128 * 128 * 4);
+    for (size_t i = 0; i < argb.size(); i++)
+        argb[i] = uint8_t(i * 2654435761u >> 13);
+    dir.Write("big.icns", Writer().Element("ic07", icns::EncodePngFromArgb(128, 128, argb)).Build());
+    testing_support::RunOptions full;
+    full.outputPath = "/dev/full";
+    for (const char *file : {"icon.icns", "big.icns"}) {
+        SCOPED_TRACE(file);
+        const Outcome run = Emblem({"convert", "-o", "-", file}, full);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "emblem: cannot write to standard output: No space left on device\n");
+    }
 }
 
 // Names of descriptors write into the descriptor, whatever it is open on.

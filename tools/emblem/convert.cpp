@@ -6,13 +6,18 @@
 #include <mutex>
 #include <set>
 #include <span>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
 #include "tools/emblem/parallel.h"
 #include "tools/emblem/picture_choice.h"
+#include "tools/emblem/png_check.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
@@ -26,18 +31,35 @@ std::string Stem(const std::string &path)
 }
 
 // Where a run's made-up names go: the iconset's directory, OUT as a
-// directory, or the current one; with --keep-paths, each input's own
-// folder under it.
+// directory, or the current one.
+std::filesystem::path BaseFolder(const ConvertOptions &options)
+{
+    return options.iconset ? *options.iconset : options.out && IntoDirectory(options) ? *options.out : ".";
+}
+
+// With --keep-paths, the input's own folder as it is mirrored under the
+// base: its root and every ".." dropped, as tar drops them, so that it
+// stays beneath; dropped says whether any was.
+std::filesystem::path MirroredFolder(const ConvertOptions &options, const std::string &file, bool *dropped = nullptr)
+{
+    std::filesystem::path mirrored;
+    if (!options.keepPaths || file == "-")
+        return mirrored;
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    for (const std::filesystem::path &part : parent.relative_path()) {
+        if (part == ".." && dropped)
+            *dropped = true;
+        if (part != ".." && part != "." && !part.empty())
+            mirrored /= part;
+    }
+    if (parent.has_root_path() && dropped)
+        *dropped = true;
+    return mirrored;
+}
+
 std::filesystem::path FolderFor(const ConvertOptions &options, const std::string &file)
 {
-    std::filesystem::path folder = options.iconset ? *options.iconset : options.out && IntoDirectory(options) ? *options.out : ".";
-    if (options.keepPaths && file != "-") {
-        std::filesystem::path parent = std::filesystem::path(file).parent_path();
-        if (parent.is_absolute())
-            parent = parent.relative_path();
-        folder /= parent;
-    }
-    return folder;
+    return BaseFolder(options) / MirroredFolder(options, file);
 }
 
 // What the run's made-up names of a file begin with.
@@ -55,10 +77,13 @@ std::string Collision(const ConvertOptions &options)
     std::map<std::string, std::string> byName;
     for (const std::string &file : options.files) {
         const std::string folder = FolderFor(options, file).lexically_normal().string();
-        auto [at, added] = byName.emplace(folder + "/" + Stem(file), file);
+        const std::string shown = file == "-" ? "standard input" : file;
+        auto [at, added] = byName.emplace(folder + "/" + Stem(file), shown);
         if (added)
             continue;
-        return at->second + " and " + file + " would both write " + Stem(file) + "-*.png into " + folder +
+        if (at->second == shown)
+            return shown + " is given twice";
+        return at->second + " and " + shown + " would both write " + Stem(file) + "-*.png into " + folder +
                "; convert them apart, or keep their folders apart with --keep-paths";
     }
     return "";
@@ -85,9 +110,14 @@ std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string &path, bool foll
 std::string OverwritesAnInput(const ConvertOptions &options)
 {
     std::map<std::pair<dev_t, ino_t>, std::string> inputs;
-    for (const std::string &file : options.files)
-        if (auto at = FileAt(file, true); at && file != "-")
+    for (const std::string &file : options.files) {
+        struct stat info;
+        // Standard input is an input too, where it is a file an output could reach.
+        if (file == "-" && ::fstat(0, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)))
+            inputs.emplace(std::pair{info.st_dev, info.st_ino}, "standard input");
+        else if (auto at = FileAt(file, true); at && file != "-")
             inputs.emplace(*at, file);
+    }
     auto check = [&](const std::string &output, bool follow) -> std::string {
         const auto at = FileAt(output, follow);
         const auto input = at ? inputs.find(*at) : inputs.end();
@@ -118,10 +148,12 @@ std::string SizeText(Size size)
     return std::to_string(size.width) + " x " + std::to_string(size.height) + (size.scale == 2 ? " @2x" : "");
 }
 
-// One picture to write, and where.
+// One picture to write, and where; with the default choice, the pictures
+// that take its place, best first, should it not load.
 struct Output {
     ULONG picture;
     std::string target;
+    std::vector<ULONG> fallbacks;
 };
 
 // One file's run: what it is to write, and what went wrong, by output so
@@ -130,15 +162,28 @@ struct FileRun {
     std::string file;
     std::vector<Output> outputs;
     std::string failure;               // of the file itself
-    std::vector<std::string> results;  // per output, empty when written
+    std::vector<std::string> results;  // per output, empty when written; one line a message
     std::vector<std::string> notes;    // with -v: what was written, and slots left out
     bool firstDone = false;            // written from the object that counted
     Directory directory;               // the file's elements, for every load after the first
+    std::vector<PictureKind> kinds;    // by picture number, of their own sizes
+    std::vector<std::string> names;    // the made-up names, by place in kinds
 };
 
 class Converter {
 public:
-    Converter(Session &session, const ConvertOptions &options) : session_(session), options_(options) {}
+    Converter(Session &session, const ConvertOptions &options)
+        : session_(session), options_(options),
+          loadDepth_(options.recompress || options.smallest ? Session::Depth::Pixels : Session::Depth::PixelsAndPayload)
+    {
+    }
+    ~Converter()
+    {
+        for (const auto &[folder, fd] : folderDescriptors_)
+            ::close(fd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
 
     // The file's outputs; the first is written at once when it is of the
     // picture already loaded to count them.
@@ -151,20 +196,27 @@ public:
         // Decoded here only when it is sure to be written: with -p or --all.
         const bool written = options_.picture || (options_.all && !options_.size);
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory,
-                                                               written ? Session::Depth::Pixels : Session::Depth::Header);
-        std::vector<PictureKind> kinds;
+                                                               written ? loadDepth_ : Session::Depth::Header);
+        std::vector<PictureKind> &kinds = run->kinds;
+        bool dropped = false;
+        MirroredFolder(options_, file, &dropped);
+        if (dropped && options_.verbose)
+            run->notes.push_back(file + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
             run->failure = Failure(file, std::nullopt, error);
-            if (error.code == 0)
-                return;
-            // A damaged file: every picture that loads before the damage.
-            for (const Salvaged &salvaged : session_.Salvage(file, error)) {
+            // A damaged file: every picture before the damage, under the
+            // numbers it keeps once the damage is cut away.
+            kinds = KindsOf(run->directory);
+            for (const Salvaged &salvaged : session_.Salvage(file, run->directory, Session::Depth::Header)) {
                 if (salvaged.error)
                     unloaded.push_back(salvaged.picture);
                 else
-                    kinds.push_back(KindOfLoaded(salvaged.picture, salvaged.info));
+                    kinds[salvaged.picture] = OwnSize(kinds[salvaged.picture], salvaged.info);
             }
+            if (!Damaged(run->directory))
+                return;
+            picture.reset();
         } else if (*count == 0) {
             run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "the file holds no pictures"});
             return;
@@ -175,43 +227,51 @@ public:
                 run->failure = Failure(file, std::nullopt, error.message.empty() ? Error{0, "its elements could not all be read"} : error);
                 return;
             }
+            TakeOwnSizes(run, picture.get(), wanted);
         }
+        // Chosen from what loads: a damaged file's pictures that failed are
+        // reported when asked for, and not offered otherwise.
+        std::vector<PictureKind> loadable;
+        for (const PictureKind &kind : kinds)
+            if (std::find(unloaded.begin(), unloaded.end(), kind.picture) == unloaded.end())
+                loadable.push_back(kind);
         std::vector<ULONG> chosen;
         std::vector<std::string> slotNames;
+        std::vector<ULONG> fallbacks;
         if (options_.iconset) {
             std::vector<std::string> missing;
-            for (const Slot &slot : IconsetSlots(kinds, &missing)) {
+            for (const Slot &slot : IconsetSlots(loadable, &missing)) {
                 chosen.push_back(slot.picture);
                 slotNames.push_back(slot.name);
             }
             for (const std::string &name : missing)
                 run->notes.push_back(file + ": no picture for " + name);
         } else if (options_.size) {
-            chosen = PicturesOfSize(kinds, *options_.size, !options_.all);
+            chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
                 run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
         } else if (options_.all) {
             for (const PictureKind &kind : kinds)
                 chosen.push_back(kind.picture);
-            chosen.insert(chosen.end(), unloaded.begin(), unloaded.end());
-            std::sort(chosen.begin(), chosen.end());
         } else if (options_.picture) {
-            const bool known = !count ? std::count(unloaded.begin(), unloaded.end(), wanted) ||
-                                            std::any_of(kinds.begin(), kinds.end(), [&](const PictureKind &k) { return k.picture == wanted; })
-                                      : wanted < *count;
-            if (known)
+            if (wanted < kinds.size())
                 chosen.push_back(wanted);
             else if (count) {
                 const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
                 run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range});
             }
         } else {
-            chosen = LargestPicture(kinds);  // --largest, and the default
+            std::vector<ULONG> order = LargestFirst(loadable);
+            if (!order.empty())
+                chosen.push_back(order.front());
+            // Only the default gives way; --largest asks for that picture.
+            if (!options_.largest && !order.empty())
+                fallbacks.assign(order.begin() + 1, order.end());
         }
 
-        const std::vector<std::string> names = PictureNames(Stem(file), kinds);
+        run->names = PictureNames(Stem(file), kinds);
         for (size_t i = 0; i < chosen.size(); i++)
-            run->outputs.push_back({chosen[i], Target(run, kinds, names, chosen[i], options_.iconset ? slotNames[i] : "")});
+            run->outputs.push_back({chosen[i], Target(run, chosen[i], options_.iconset ? slotNames[i] : ""), fallbacks});
         run->results.assign(run->outputs.size(), "");
         if (written && count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
             run->results.front() = Write(run, 0, std::move(picture), error);
@@ -219,70 +279,141 @@ public:
         }
     }
 
-    // An output of the plan that planning did not write.
+    // An output of the plan that planning did not write; with the default
+    // choice, the next best picture where it does not load.
     void Convert(FileRun *run, size_t k)
     {
-        Error error;
-        std::unique_ptr<LoadedPicture> picture =
-            session_.Load(run->file, run->outputs[k].picture, nullptr, &error, run->directory);
-        run->results[k] = Write(run, k, std::move(picture), error);
+        Output &output = run->outputs[k];
+        std::string failed;
+        for (size_t next = 0;; next++) {
+            Error error;
+            std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, output.picture, nullptr, &error, run->directory, nullptr, loadDepth_);
+            if (picture || next >= output.fallbacks.size()) {
+                run->results[k] = failed + Write(run, k, std::move(picture), error);
+                return;
+            }
+            failed += Failure(run->file, output.picture, error) + "; trying picture " +
+                      std::to_string(output.fallbacks[next]) + " instead\n";
+            output.picture = output.fallbacks[next];
+            output.target = Target(run, output.picture, "");
+        }
     }
 
-    // What stopped an output directory from being made: reported once for
-    // the run, not once for every picture it kept from being written.
-    const std::map<std::string, std::string> &DirectoryFailures() const { return directoryFailures_; }
+    // What stopped a run's outputs, said once for the run rather than once
+    // for every picture it kept from being written: an output directory
+    // that cannot be made or written into, standard output failing.
+    const std::map<std::string, std::string> &RunFailures() const { return runFailures_; }
 
 private:
+    // The kind with the size its payload's header gives.
+    static PictureKind OwnSize(PictureKind kind, const PictureInfo &info)
+    {
+        if (info.width && info.height) {
+            kind.width = info.width;
+            kind.height = info.height;
+        }
+        return kind;
+    }
+
+    // Each picture that may be of a size of its own is named and chosen by
+    // it: its header is read (a few bytes of a PNG, a JPEG 2000's boxes).
+    void TakeOwnSizes(FileRun *run, const LoadedPicture *loaded, ULONG loadedIndex)
+    {
+        for (PictureKind &kind : run->kinds) {
+            if (!MayHaveOwnSize(kind))
+                continue;
+            if (loaded && kind.picture == loadedIndex) {
+                kind = OwnSize(kind, loaded->Info());
+                continue;
+            }
+            Error ignored;
+            if (std::unique_ptr<LoadedPicture> header =
+                    session_.Load(run->file, kind.picture, nullptr, &ignored, run->directory, nullptr, Session::Depth::Header))
+                kind = OwnSize(kind, header->Info());
+        }
+    }
+
     // OUT, or the made-up name in the file's folder: the slot's, STEM-N.png
     // with --numbered, else the name that says what the picture is.
-    std::string Target(const FileRun *run, const std::vector<PictureKind> &kinds, const std::vector<std::string> &names,
-                       ULONG picture, const std::string &slot)
+    std::string Target(const FileRun *run, ULONG picture, const std::string &slot)
     {
         if (options_.out && !IntoDirectory(options_))
             return *options_.out;
         std::string name = slot;
-        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const PictureKind &k) { return k.picture == picture; });
-        if (name.empty() && (options_.numbered || kind == kinds.end())) {
-            const std::string family = kind == kinds.end() || kind->family == "plain" ? "" : "-" + kind->family;
+        const bool known = picture < run->kinds.size();
+        if (name.empty() && (options_.numbered || !known)) {
+            const std::string family = !known || run->kinds[picture].family == "plain" ? "" : "-" + run->kinds[picture].family;
             name = Stem(run->file) + "-" + std::to_string(picture) + family + ".png";
         } else if (name.empty()) {
-            name = names[size_t(kind - kinds.begin())];
+            name = run->names[picture];
         }
         return (FolderFor(options_, run->file) / name).string();
     }
 
-    // A folder of made-up names is made when its first picture is about to
-    // be written; false when it cannot be made.
-    bool MakeFolderOf(const std::string &target)
+    // The place the target is written through: its folder made when its
+    // first picture is about to be written, the base as the user named it,
+    // a mirrored folder beneath it one component at a time, never through
+    // a link, and held open so that the file is made where that walk led.
+    // Empty when the folder cannot be had.
+    std::string PlaceOf(const FileRun *run, const std::string &target)
     {
         if (!IntoDirectory(options_))
-            return true;
-        const std::string folder = std::filesystem::path(target).parent_path().string();
-        if (folder.empty())
-            return true;
-        std::lock_guard<std::mutex> guard(directoryLock_);
-        if (!foldersTried_.insert(folder).second)
-            return !directoryFailures_.count(folder);
+            return target;
+        const std::filesystem::path path(target), base = BaseFolder(options_), mirrored = MirroredFolder(options_, run->file);
+        const std::string folder = path.parent_path().string();
+        std::lock_guard<std::mutex> guard(folderLock_);
+        if (!foldersTried_.insert(folder).second) {
+            if (runFailures_.count(folder))
+                return "";
+            const auto fd = folderDescriptors_.find(folder);
+            return fd == folderDescriptors_.end() ? target : "/proc/self/fd/" + std::to_string(fd->second) + "/" + path.filename().string();
+        }
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            directoryFailures_[folder] = "cannot make directory " + folder + ": " + error.message();
-        return !error;
+        std::filesystem::create_directories(base, error);
+        if (error) {
+            runFailures_[folder] = "cannot make directory " + base.string() + ": " + error.message();
+            return "";
+        }
+        if (mirrored.empty())
+            return target;
+        int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::filesystem::path made = base;
+        for (const std::filesystem::path &part : mirrored) {
+            made /= part;
+            if (fd >= 0 && ::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST) {
+                ::close(fd);
+                fd = -1;
+            }
+            const int next = fd < 0 ? -1 : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int problem = errno;
+            if (fd >= 0)
+                ::close(fd);
+            fd = next;
+            if (fd < 0) {
+                runFailures_[folder] = "cannot make directory " + made.string() + ": " +
+                                       (problem == ELOOP ? std::string("it is a symbolic link, not followed beneath ") + base.string()
+                                                         : std::strerror(problem));
+                return "";
+            }
+        }
+        folderDescriptors_[folder] = fd;
+        return "/proc/self/fd/" + std::to_string(fd) + "/" + path.filename().string();
     }
 
     // The PNG file of a loaded picture: its payload's own bytes where they
-    // are the file to write, else the picture encoded; empty, with why,
-    // when it cannot be had. The picture is disposed of once read, so that
-    // its pixels and the file are not both held longer than it takes.
-    std::span<const uint8_t> PngOf(FileRun *run, std::unique_ptr<LoadedPicture> picture, std::vector<uint8_t> *payload,
-                                   PngFile *encoded, std::string *failure)
+    // are a whole, valid PNG of the picture, else the picture encoded;
+    // empty, with why, when it cannot be had. The picture is disposed of
+    // once read, so that its pixels and the file are not both held longer
+    // than it takes.
+    std::span<const uint8_t> PngOf(std::unique_ptr<LoadedPicture> picture, PayloadBlock *payload, PngFile *encoded,
+                                   std::string *failure)
     {
         const PictureInfo info = picture->Info();
-        if (info.format == "PNG" && !options_.recompress && !options_.smallest) {
-            *payload = session_.Payload(run->file, picture->Element());
-            if (IsRgba8Png(*payload, info.width, info.height))
-                return *payload;
-            payload->clear();
+        if (info.format == "PNG") {
+            *payload = picture->TakePayload();
+            if (IsWholeRgba8Png(payload->bytes(), info.width, info.height))
+                return payload->bytes();
+            *payload = PayloadBlock();
         }
         PngRows rows(info.width, info.height);
         if (!picture->ReadInto(rows)) {
@@ -294,7 +425,7 @@ private:
         return {encoded->bytes.get(), encoded->size};
     }
 
-    // Empty when written (or kept from it by its folder), else the message.
+    // Empty when written (or kept from it by a failure of the run's), else the message.
     std::string Write(FileRun *run, size_t k, std::unique_ptr<LoadedPicture> picture, const Error &error)
     {
         const std::string &file = run->file;
@@ -302,22 +433,30 @@ private:
         const std::string &target = run->outputs[k].target;
         if (!picture)
             return Failure(file, index, error);
-        std::vector<uint8_t> payload;
+        PayloadBlock payload;
         PngFile encoded;
         std::string failure;
-        const std::span<const uint8_t> png = PngOf(run, std::move(picture), &payload, &encoded, &failure);
+        const std::span<const uint8_t> png = PngOf(std::move(picture), &payload, &encoded, &failure);
         if (!failure.empty())
             return Failure(file, index, {0, failure});
-        if (!MakeFolderOf(target))
+        const std::string place = PlaceOf(run, target);
+        if (place.empty())
             return "";
         // Only -o names one file; the made-up names are the command's own,
         // never followed through a link.
         const OutputName name = options_.out && !IntoDirectory(options_) ? OutputName::Given : OutputName::Made;
-        failure = WriteOutput(target, name, png, options_.sync);
-        if (!failure.empty())
-            return Failure(file, index, {0, "cannot write " + target + ": " + failure});
+        const OutputResult result = WriteOutput(place, name, png, options_.sync);
+        if (!result.failure.empty()) {
+            const std::string shown = target == "-" ? "standard output" : target;
+            if (!result.ofRun)
+                return Failure(file, index, {0, "cannot write " + shown + ": " + result.failure});
+            const std::string where = target == "-" ? "to standard output" : "into " + std::filesystem::path(target).parent_path().string();
+            std::lock_guard<std::mutex> guard(folderLock_);
+            runFailures_.emplace(where, "cannot write " + where + ": " + result.failure);
+            return "";
+        }
         if (options_.verbose) {
-            std::lock_guard<std::mutex> guard(directoryLock_);
+            std::lock_guard<std::mutex> guard(folderLock_);
             run->notes.push_back(file + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : target));
         }
         return "";
@@ -325,11 +464,12 @@ private:
 
     Session &session_;
     const ConvertOptions &options_;
-    std::mutex directoryLock_;
+    const Session::Depth loadDepth_;
+    std::mutex folderLock_;
     std::set<std::string> foldersTried_;
-    std::map<std::string, std::string> directoryFailures_;
+    std::map<std::string, int> folderDescriptors_;
+    std::map<std::string, std::string> runFailures_;
 };
-
 }  // namespace
 
 int RunConvert(const std::vector<std::string> &args)
@@ -381,7 +521,7 @@ int RunConvert(const std::vector<std::string> &args)
     InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
 
     int status = 0;
-    for (const auto &[folder, failure] : converter.DirectoryFailures()) {
+    for (const auto &[where, failure] : converter.RunFailures()) {
         std::fprintf(stderr, "emblem: %s\n", failure.c_str());
         status = 1;
     }
@@ -390,8 +530,11 @@ int RunConvert(const std::vector<std::string> &args)
             std::fprintf(stderr, "emblem: %s\n", note.c_str());
         std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
         for (const std::string &result : run.results)
-            if (!result.empty())
-                messages += "emblem: " + result + "\n";
+            for (size_t at = 0; at < result.size();) {
+                const size_t end = std::min(result.find('\n', at), result.size());
+                messages += "emblem: " + result.substr(at, end - at) + "\n";
+                at = end + 1;
+            }
         std::fputs(messages.c_str(), stderr);
         if (!messages.empty())
             status = 1;

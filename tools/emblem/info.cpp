@@ -23,6 +23,7 @@ struct Item {
 
 struct FileReport {
     std::string path;
+    std::optional<Session::Lengths> lengths;  // with -v
     std::optional<ULONG> pictures;
     std::optional<Error> error;
     std::vector<Item> items;
@@ -60,9 +61,8 @@ std::vector<FileReport> Examine(Session &session, const std::vector<std::string>
             return;
         // The damage is the file's error, said once; what loads before it is listed.
         reports[i].error = firsts[i].error;
-        if (reports[i].error->code != 0)
-            for (const Salvaged &salvaged : session.Salvage(files[i], *reports[i].error, depth))
-                reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
+        for (const Salvaged &salvaged : session.Salvage(files[i], reports[i].directory, depth))
+            reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
     });
     std::vector<std::pair<FileReport *, ULONG>> rest;
     for (size_t i = 0; i < reports.size(); i++) {
@@ -179,7 +179,11 @@ void PrintJson(const FileReport &report, bool verbose, bool checked)
 {
     std::string line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
                        (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
-                       ", \"error\": " + ErrorJson(report.error, verbose) + ", \"items\": [";
+                       ", \"error\": " + ErrorJson(report.error, verbose);
+    if (verbose && report.lengths)
+        line += ", \"length\": " + std::to_string(report.lengths->actual) +
+                ", \"declared_length\": " + std::to_string(report.lengths->declared);
+    line += ", \"items\": [";
     for (size_t i = 0; i < report.items.size(); i++) {
         const Item &item = report.items[i];
         line += i ? ", " : "";
@@ -219,6 +223,16 @@ std::string SizeText(const PictureInfo &info, const PictureKind &kind)
     return scale == 2 ? text + " @2x" : text;
 }
 
+// What the file's header says of its length, where it is not the file's.
+std::string LengthNote(const FileReport &report)
+{
+    if (!report.lengths || report.lengths->declared == report.lengths->actual)
+        return "";
+    const auto [declared, actual] = *report.lengths;
+    return "its header gives " + std::to_string(declared) + " bytes, the file holds " + std::to_string(actual) +
+           (declared > actual ? ": cut short" : ": " + std::to_string(actual - declared) + " bytes after that length");
+}
+
 // The table on standard output, failures on standard error.
 void PrintTable(const FileReport &report, bool verbose)
 {
@@ -232,6 +246,8 @@ void PrintTable(const FileReport &report, bool verbose)
         std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
                     *report.pictures == 1 ? "" : "s");
     }
+    if (const std::string note = LengthNote(report); !note.empty())
+        std::printf("  %s\n", note.c_str());
     if (report.items.empty())
         return;
     std::printf("  picture  type  format      size           depth  masking  colours  bits     bytes  family\n");
@@ -267,7 +283,11 @@ int RunInfo(const std::vector<std::string> &args)
         return 1;
     }
     int status = 0;
-    for (const FileReport &report : Examine(session, options.files, options.jobs, options.check)) {
+    std::vector<FileReport> reports = Examine(session, options.files, options.jobs, options.check);
+    if (options.verbose)
+        for (FileReport &report : reports)
+            report.lengths = session.LengthsOf(report.path);
+    for (const FileReport &report : reports) {
         if (report.error)
             status = 1;
         for (const Item &item : report.items)

@@ -37,6 +37,8 @@ constinit std::array<Temporary, 256> temporaries{};
 constinit std::atomic<int> creating{0};
 constinit std::atomic<bool> dying{false};
 const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+// A write to standard output failed, and was reported as the run's.
+constinit std::atomic<bool> standardOutputFailed{false};
 
 Temporary *Register(const std::string &path)
 {
@@ -183,13 +185,15 @@ struct Replaced {
 // before it is renamed. With was, the new file takes the old one's mode,
 // owner and group (as far as the user may give them), and is renamed only
 // if path is still that file.
-std::string ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, bool sync, const Replaced *was)
+OutputResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, bool sync, const Replaced *was)
 {
     std::string temporary;
     Temporary *slot = nullptr;
     const int fd = CreateTemporary(path, &temporary, &slot);
-    if (fd < 0)
-        return ErrorText(errno);
+    if (fd < 0) {
+        const int error = errno;
+        return {ErrorText(error), error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT};
+    }
 
     bool written = true;
     int error = 0;
@@ -228,8 +232,8 @@ std::string ReplaceFile(const std::string &path, std::span<const uint8_t> bytes,
         error = errno;
     }
     if (replacedMeanwhile)
-        return "it was replaced by another file while it was written";
-    return written ? "" : ErrorText(error);
+        return {"it was replaced by another file while it was written"};
+    return {written ? "" : ErrorText(error)};
 }
 
 // A name that does not exist yet gets its file written unnamed and linked
@@ -262,10 +266,10 @@ std::optional<std::string> LinkNewFile(const std::string &path, std::span<const 
     return result;
 }
 
-std::string NewFile(const std::string &path, std::span<const uint8_t> bytes, bool sync)
+OutputResult NewFile(const std::string &path, std::span<const uint8_t> bytes, bool sync)
 {
     if (std::optional<std::string> linked = LinkNewFile(path, bytes, sync))
-        return *linked;
+        return {*linked};
     return ReplaceFile(path, bytes, sync, nullptr);
 }
 
@@ -305,31 +309,31 @@ int DescriptorNamed(const std::string &target)
 
 // A name the command made up itself: never followed through a link. A link
 // or regular file there is replaced by the picture's file.
-std::string WriteMadeName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
+OutputResult WriteMadeName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
 {
     struct stat info;
     if (::lstat(target.c_str(), &info) != 0) {
         if (errno != ENOENT)
-            return ErrorText(errno);
+            return {ErrorText(errno)};
         return NewFile(target, bytes, sync);
     }
     if (S_ISLNK(info.st_mode))
         return ReplaceFile(target, bytes, sync, nullptr);
     if (S_ISREG(info.st_mode)) {
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return ErrorText(errno);
+            return {ErrorText(errno)};
         const Replaced was{info};
         return ReplaceFile(target, bytes, sync, &was);
     }
     if (S_ISDIR(info.st_mode))
-        return "it is a directory";
-    return "it is neither a file nor a link";
+        return {"it is a directory"};
+    return {"it is neither a file nor a link"};
 }
 
 // A name the user gave: the kernel follows its links, so that its link
 // protections apply as they do to cp and to the shell's redirections, and
 // the file it reaches is what is written, replaced beside itself.
-std::string WriteGivenName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
+OutputResult WriteGivenName(const std::string &target, std::span<const uint8_t> bytes, bool sync)
 {
     // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the descriptor itself, as
     // the shell's >&N writes it, whatever it is open on (a pipe, a terminal,
@@ -338,7 +342,7 @@ std::string WriteGivenName(const std::string &target, std::span<const uint8_t> b
         struct stat info;
         if (::fstat(named, &info) == 0 && !S_ISDIR(info.st_mode)) {
             const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
-            return fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes);
+            return {fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes)};
         }
     }
     const int found = ::open(target.c_str(), O_PATH | O_CLOEXEC);
@@ -346,36 +350,36 @@ std::string WriteGivenName(const std::string &target, std::span<const uint8_t> b
         const int error = errno;
         struct stat info;
         if (error == ENOENT && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-            return "not writing through dangling symlink";
+            return {"not writing through dangling symlink"};
         if (error != ENOENT)
-            return ErrorText(error);
+            return {ErrorText(error)};
         return NewFile(target, bytes, sync);
     }
     struct stat info;
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", found);
-    std::string result;
+    OutputResult result;
     if (::fstat(found, &info) != 0) {
-        result = ErrorText(errno);
+        result = {ErrorText(errno)};
     } else if (S_ISREG(info.st_mode)) {
         std::error_code error;
         const std::string resolved = std::filesystem::read_symlink(self, error).string();
         if (error)
-            result = ErrorText(error.value());
+            result = {ErrorText(error.value())};
         else if (::faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) != 0)
-            result = ErrorText(errno);
+            result = {ErrorText(errno)};
         else {
             const Replaced was{info};
             result = ReplaceFile(resolved, bytes, sync, &was);
         }
     } else if (S_ISDIR(info.st_mode)) {
-        result = "it is a directory";
+        result = {"it is a directory"};
     } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode)) {
         // Opened again through the descriptor the kernel's walk gave.
         const int fd = ::open(self, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        result = fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes);
+        result = {fd < 0 ? ErrorText(errno) : WriteToDescriptor(fd, bytes)};
     } else {
-        result = "it is neither a file, a device nor a FIFO";
+        result = {"it is neither a file, a device nor a FIFO"};
     }
     ::close(found);
     return result;
@@ -383,10 +387,14 @@ std::string WriteGivenName(const std::string &target, std::span<const uint8_t> b
 
 }  // namespace
 
-std::string WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync)
+OutputResult WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync)
 {
-    if (target == "-")
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? "" : ErrorText(errno);
+    if (target == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size())
+            return {};
+        standardOutputFailed.store(true);
+        return {ErrorText(errno), true};
+    }
     return name == OutputName::Given ? WriteGivenName(target, bytes, sync) : WriteMadeName(target, bytes, sync);
 }
 
@@ -407,7 +415,8 @@ bool CloseStandardOutput()
     const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
     const int error = errno;
     if (std::fclose(stdout) != 0 || failed) {
-        std::fprintf(stderr, "emblem: cannot write to standard output: %s\n", ErrorText(failed ? error : errno).c_str());
+        if (!standardOutputFailed.load())
+            std::fprintf(stderr, "emblem: cannot write to standard output: %s\n", ErrorText(failed ? error : errno).c_str());
         return false;
     }
     return true;

@@ -16,14 +16,21 @@ namespace emblem {
 // a half-written file from ever appearing; sync also waits until the file
 // and its name are on disk, which costs more than a small icon's decoding.
 enum class OutputName { Given, Made };
-std::string WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync);
+struct OutputResult {
+    std::string failure;  // empty when written
+    // The cause is the run's, not the file's: its folder takes no new file
+    // (no permission, read-only, full), or standard output failed.
+    bool ofRun = false;
+};
+OutputResult WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync);
 
 // Removes the temporary files still being written when SIGINT, SIGTERM or
 // SIGHUP arrives, then dies of that signal. Called once, before any thread.
 void RemoveTemporariesOnSignals();
 
 // Flushes and closes standard output; false, with a message on standard
-// error, when what was written did not all arrive.
+// error unless a write to it already failed, when what was written did not
+// all arrive.
 bool CloseStandardOutput();
 
 }  // namespace emblem

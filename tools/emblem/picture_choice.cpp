@@ -1,5 +1,6 @@
 #include "tools/emblem/picture_choice.h"
 
+#include <algorithm>
 #include <map>
 
 #include "format/catalogue.h"
@@ -64,6 +65,12 @@ PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info)
     return kind;
 }
 
+bool MayHaveOwnSize(const PictureKind &kind)
+{
+    const CatalogueEntry *entry = EntryOf(kind.type);
+    return entry && (entry->ce_Formats & (FormatBit(EMBLEMPF_Png) | FormatBit(EMBLEMPF_Jpeg2000)));
+}
+
 std::vector<ULONG> PicturesOfSize(const std::vector<PictureKind> &kinds, Size size, bool best)
 {
     std::vector<ULONG> found;
@@ -84,16 +91,19 @@ std::vector<ULONG> PicturesOfSize(const std::vector<PictureKind> &kinds, Size si
     return found;
 }
 
-std::vector<ULONG> LargestPicture(const std::vector<PictureKind> &kinds)
+std::vector<ULONG> LargestFirst(const std::vector<PictureKind> &kinds)
 {
-    const PictureKind *chosen = nullptr;
-    for (const PictureKind &kind : kinds) {
-        const unsigned long long pixels = 1ull * kind.width * kind.height;
-        const unsigned long long most = chosen ? 1ull * chosen->width * chosen->height : 0;
-        if (!chosen || pixels > most || (pixels == most && Better(kind, *chosen)))
-            chosen = &kind;
-    }
-    return chosen ? std::vector<ULONG>{chosen->picture} : std::vector<ULONG>{};
+    std::vector<const PictureKind *> order;
+    for (const PictureKind &kind : kinds)
+        order.push_back(&kind);
+    std::stable_sort(order.begin(), order.end(), [](const PictureKind *a, const PictureKind *b) {
+        const unsigned long long pixelsA = 1ull * a->width * a->height, pixelsB = 1ull * b->width * b->height;
+        return pixelsA != pixelsB ? pixelsA > pixelsB : Better(*a, *b);
+    });
+    std::vector<ULONG> pictures;
+    for (const PictureKind *kind : order)
+        pictures.push_back(kind->picture);
+    return pictures;
 }
 
 std::vector<Slot> IconsetSlots(const std::vector<PictureKind> &kinds, std::vector<std::string> *missing)

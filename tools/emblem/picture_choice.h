@@ -25,13 +25,17 @@ struct PictureKind {
 std::vector<PictureKind> KindsOf(const Directory &directory);
 // The kind of a picture that was loaded, as far as its header tells.
 PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info);
+// Whether the picture's element may hold a payload of its own size (PNG or
+// JPEG 2000), which only its header tells.
+bool MayHaveOwnSize(const PictureKind &kind);
 
 // Every picture of the size, in picture order; with best, only the one of
 // the element's most bits (32 before 8 before 4 before one), the first of
 // equals. A size with a scale of 2 names points: 16@2x is ic11's.
 std::vector<ULONG> PicturesOfSize(const std::vector<PictureKind> &kinds, Size size, bool best);
-// The picture of most pixels, then of the element's most bits, then the first.
-std::vector<ULONG> LargestPicture(const std::vector<PictureKind> &kinds);
+// Every picture, largest first: most pixels, then the element's most bits,
+// then file order.
+std::vector<ULONG> LargestFirst(const std::vector<PictureKind> &kinds);
 
 // Apple's iconset slots each filled by the best picture for it: a picture
 // drawn at twice the scale for an @2x slot where the file has one, else one

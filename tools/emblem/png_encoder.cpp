@@ -177,13 +177,4 @@ PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure)
     return png;
 }
 
-bool IsRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t height)
-{
-    if (bytes.size() < sizeof PngSignature + HeaderChunk || !std::equal(PngSignature, PngSignature + 8, bytes.begin()))
-        return false;
-    const uint8_t *ihdr = bytes.data() + sizeof PngSignature;
-    return ReadBigEndian32(ihdr) == 13 && std::memcmp(ihdr + 4, "IHDR", 4) == 0 && ReadBigEndian32(ihdr + 8) == width &&
-           ReadBigEndian32(ihdr + 12) == height && ihdr[16] == 8 && ihdr[17] == 6 && ihdr[20] == 0;
-}
-
 }  // namespace emblem

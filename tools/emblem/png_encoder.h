@@ -41,8 +41,4 @@ struct PngFile {
 // why, when it could not be made.
 PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure);
 
-// Whether bytes begin as a PNG file of 8-bit RGBA pixels, width x height
-// and not interlaced: what EncodePng would write of such a picture.
-bool IsRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t height);
-
 }  // namespace emblem

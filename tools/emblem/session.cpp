@@ -50,7 +50,7 @@ Place FindPlace()
 
 std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause)
 {
-    std::string line = file + ": ";
+    std::string line = (file == "-" ? "standard input" : file) + ": ";
     if (picture)
         line += "picture " + std::to_string(*picture) + ": ";
     line += error.message;
@@ -82,8 +82,26 @@ std::string CauseText(ULONG cause)
     return cause < sizeof Texts / sizeof Texts[0] ? Texts[cause] : "cause " + std::to_string(cause);
 }
 
-LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes)
-    : program_(program), object_(object), fromDataTypes_(fromDataTypes)
+PayloadBlock::~PayloadBlock()
+{
+    if (bytes_)
+        program_->IExec->FreeVec(bytes_);
+}
+
+PayloadBlock &PayloadBlock::operator=(PayloadBlock &&other) noexcept
+{
+    if (this != &other) {
+        if (bytes_)
+            program_->IExec->FreeVec(bytes_);
+        program_ = other.program_;
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload)
+    : program_(program), object_(object), fromDataTypes_(fromDataTypes), payload_(std::move(payload))
 {
 }
 
@@ -177,13 +195,6 @@ bool LoadedPicture::ReadInto(PngRows &rows) const
     return program_.IIntuition->IDoMethod(object_, &read) != 0;
 }
 
-EmblemElement LoadedPicture::Element() const
-{
-    const EmblemElement *element = nullptr;
-    program_.IDataTypes->GetDTAttrs(object_, EMBLEMA_Element, &element, TAG_DONE);
-    return element ? *element : EmblemElement{};
-}
-
 Session::Session()
 {
     standin::BootOptions options;
@@ -229,6 +240,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     ULONG stored = NoCount;
     EmblemDirectory *made = nullptr;
     ULONG cause = EMBLEMIC_None;
+    UBYTE *payload = nullptr;
     TagItem selection[] = {
         {PDTA_WhichPicture, index},
         {EMBLEMA_GetInvalidCause, TagValue(&cause)},
@@ -236,6 +248,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known ? known->data() : nullptr)},
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
         {EMBLEMA_HeaderOnly, depth == Depth::Header},
+        {depth == Depth::PixelsAndPayload ? Tag(EMBLEMA_GetPayload) : Tag(TAG_IGNORE), TagValue(&payload)},
         {TAG_DONE, 0},
     };
     const bool fromStream = ReadAsStream(path);
@@ -270,10 +283,20 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     }
     if (!o) {
         const LONG code = program_->IDOS->IoErr();
-        *error = Error{code, FileProblem(path).value_or(Message(code, path)), cause};
+        // A stream was read once: opened again, a FIFO would wait for a
+        // writer and standard input would be a file named "-".
+        const std::string name = path == "-" ? "standard input" : path;
+        const std::optional<std::string> problem = fromStream ? std::nullopt : FileProblem(path);
+        *error = Error{code, problem.value_or(Message(code, name)), cause};
         return nullptr;
     }
-    return std::make_unique<LoadedPicture>(*program_, o, fromStream);
+    PayloadBlock block;
+    if (payload) {
+        const EmblemElement *element = nullptr;
+        program_->IDataTypes->GetDTAttrs(o, EMBLEMA_Element, &element, TAG_DONE);
+        block = PayloadBlock(program_.get(), payload, element && element->ee_Length >= 8 ? element->ee_Length - 8 : 0);
+    }
+    return std::make_unique<LoadedPicture>(*program_, o, fromStream, std::move(block));
 }
 
 bool Session::ReadAsStream(const std::string &path)
@@ -340,60 +363,47 @@ const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *err
     return &stream;
 }
 
-std::vector<uint8_t> Session::Payload(const std::string &path, const EmblemElement &element)
+std::vector<Salvaged> Session::Salvage(const std::string &path, const Directory &damaged, Depth depth)
 {
-    std::vector<uint8_t> payload;
-    if (element.ee_Length < 8)
-        return payload;
-    const size_t length = element.ee_Length - 8;
+    std::vector<Salvaged> pictures;
+    if (!Damaged(damaged))
+        return pictures;
+    const ULONG count = reinterpret_cast<const EmblemDirectory *>(damaged->data())->ed_Pictures;
+    for (ULONG k = 0; k < count; k++) {
+        Error error;
+        std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error, damaged, nullptr, depth);
+        if (picture)
+            pictures.push_back({k, std::nullopt, picture->Info()});
+        else
+            pictures.push_back({k, error, PictureInfo{}});
+    }
+    return pictures;
+}
+
+bool Damaged(const Directory &directory)
+{
+    return directory && (reinterpret_cast<const EmblemDirectory *>(directory->data())->ed_Flags & EMBLEMDF_Damaged);
+}
+
+std::optional<Session::Lengths> Session::LengthsOf(const std::string &path)
+{
     if (ReadAsStream(path)) {
         Error ignored;
         const Stream *stream = StreamIfIcns(path, &ignored);
-        if (stream && element.ee_Offset >= 0 && uint64_t(element.ee_Offset) + element.ee_Length <= stream->bytes.size())
-            payload.assign(stream->bytes.begin() + element.ee_Offset + 8, stream->bytes.begin() + element.ee_Offset + element.ee_Length);
-        return payload;
+        if (!stream || stream->bytes.size() < 8)
+            return std::nullopt;
+        return Lengths{ReadBigEndian32(stream->bytes.data() + 4), stream->bytes.size()};
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return payload;
-    // The element's header again, so that a file changed since its load is
-    // not taken for it.
+        return std::nullopt;
     uint8_t header[8];
-    if (::pread(fd, header, 8, element.ee_Offset) == 8 && ReadBigEndian32(header) == element.ee_Type &&
-        ReadBigEndian32(header + 4) == element.ee_Length) {
-        payload.resize(length);
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(fd, payload.data() + done, length - done, element.ee_Offset + 8 + off_t(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += size_t(got);
-        }
-        if (done < length)
-            payload.clear();
-    }
+    struct stat info;
+    std::optional<Lengths> lengths;
+    if (::pread(fd, header, 8, 0) == 8 && ::fstat(fd, &info) == 0)
+        lengths = Lengths{ReadBigEndian32(header + 4), uint64_t(info.st_size)};
     ::close(fd);
-    return payload;
-}
-
-std::vector<Salvaged> Session::Salvage(const std::string &path, const Error &damage, Depth depth)
-{
-    std::vector<Salvaged> pictures;
-    for (ULONG k = 0; k < (1u << 20); k++) {
-        Error error;
-        std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error, nullptr, nullptr, depth);
-        if (picture) {
-            pictures.push_back({k, std::nullopt, picture->Info()});
-            continue;
-        }
-        const bool theDamage = error.code == damage.code && error.cause == damage.cause;
-        if (error.code == LONG(DTERROR_NOT_AVAILABLE) || theDamage)
-            break;
-        pictures.push_back({k, error, PictureInfo{}});
-    }
-    return pictures;
+    return lengths;
 }
 
 void Session::ShareCodecWith(size_t commandThreads)

@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/emblem_attributes.h"
@@ -52,11 +54,28 @@ struct PictureInfo {
 // the class, it spares every later load of the file a walk through it.
 using Directory = std::shared_ptr<const std::vector<uint64_t>>;
 
+// A payload as the class decoded it, in the class's block.
+class PayloadBlock {
+public:
+    PayloadBlock() = default;
+    PayloadBlock(standin::ProgramInterfaces *program, UBYTE *bytes, size_t size) : program_(program), bytes_(bytes), size_(size) {}
+    ~PayloadBlock();
+    PayloadBlock(PayloadBlock &&other) noexcept { *this = std::move(other); }
+    PayloadBlock &operator=(PayloadBlock &&other) noexcept;
+
+    std::span<const uint8_t> bytes() const { return {bytes_, bytes_ ? size_ : 0}; }
+
+private:
+    standin::ProgramInterfaces *program_ = nullptr;
+    UBYTE *bytes_ = nullptr;
+    size_t size_ = 0;
+};
+
 // One picture of a file, loaded; the object is disposed of with the loader.
 class LoadedPicture {
 public:
     // fromDataTypes: made by NewDTObjectA, so disposed of by DisposeDTObject.
-    LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes);
+    LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload);
     ~LoadedPicture();
     LoadedPicture(const LoadedPicture &) = delete;
     LoadedPicture &operator=(const LoadedPicture &) = delete;
@@ -65,13 +84,14 @@ public:
     // The picture as 8-bit RGBA into the rows' places; false when it holds
     // no pixels to read (a header-only load) or is not of their size.
     bool ReadInto(PngRows &rows) const;
-    // Where the picture's element is in its file.
-    EmblemElement Element() const;
+    // The payload the picture was decoded from, when the load asked for it.
+    PayloadBlock TakePayload() { return std::move(payload_); }
 
 private:
     standin::ProgramInterfaces &program_;
     Object *object_;
     bool fromDataTypes_;
+    PayloadBlock payload_;
 };
 
 // A picture of a damaged file, loaded without the count: its header, or
@@ -81,6 +101,10 @@ struct Salvaged {
     std::optional<Error> error;
     PictureInfo info;
 };
+
+// Whether a directory the class gave is of what lies before a damaged
+// element rather than of the whole file.
+bool Damaged(const Directory &directory);
 
 class Session {
 public:
@@ -100,19 +124,22 @@ public:
     // the class stored one. known: the file's directory from an earlier
     // load; learned: set to the directory when this load read it, also when
     // the picture itself failed. Header: the picture's header and not its
-    // pixels.
-    enum class Depth { Pixels, Header };
+    // pixels; PixelsAndPayload: the pixels and the payload they were
+    // decoded from.
+    enum class Depth { Pixels, Header, PixelsAndPayload };
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
                                         const Directory &known = nullptr, Directory *learned = nullptr,
                                         Depth depth = Depth::Pixels);
-    // An element's payload as the file holds it; empty when it cannot be
-    // read whole, or the file no longer holds that element there.
-    std::vector<uint8_t> Payload(const std::string &path, const EmblemElement &element);
     std::string Message(LONG code, const std::string &path) const;
-    // When the count could not be had (damage), the pictures before the
-    // damage: loaded by number without a count, as the platform shows
-    // picture 0, until the file has no more or the damage stops them.
-    std::vector<Salvaged> Salvage(const std::string &path, const Error &damage, Depth depth = Depth::Pixels);
+    // When the count could not be had for damage, the pictures before it,
+    // each loaded with the damaged directory the count's load learned.
+    std::vector<Salvaged> Salvage(const std::string &path, const Directory &damaged, Depth depth);
+    // The length the file's header gives, and the file's own; none when
+    // they cannot be read.
+    struct Lengths {
+        uint64_t declared, actual;
+    };
+    std::optional<Lengths> LengthsOf(const std::string &path);
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);
 

@@ -1,0 +1,120 @@
+// Which PNG payloads may be written out as they are: only whole, valid
+// files of the picture; each fault a payload of a real file could carry
+// makes it one to encode again.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "tests/support/icns_writer.h"
+#include "tools/emblem/png_check.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::PngChunk;
+
+const int Side = 16;
+
+Bytes Deflated(const Bytes &rows)
+{
+    uLongf size = compressBound(uLong(rows.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, rows.data(), uLong(rows.size()), 6), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// The filtered rows of a picture, filter byte "none" and its pixels.
+Bytes Rows(size_t extra = 0)
+{
+    Bytes rows(size_t(Side) * (1 + Side * 4) + extra, 0);
+    for (size_t i = 0; i < rows.size(); i++)
+        if (i % (1 + Side * 4) != 0)
+            rows[i] = uint8_t(i * 7);
+    return rows;
+}
+
+std::vector<PngChunk> Good()
+{
+    Bytes argb(Side * Side * 4, 0x40);
+    std::vector<PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(Side, Side, argb));
+    // IHDR, then one IDAT of rows as the tests make them, then IEND.
+    std::vector<PngChunk> out = {chunks.front(), {"IDAT", Deflated(Rows()), {}, {}}, {"IEND", {}, {}, {}}};
+    return out;
+}
+
+bool Passes(const std::vector<PngChunk> &chunks, Bytes tail = {})
+{
+    Bytes png = icns::JoinPng(chunks);
+    png.insert(png.end(), tail.begin(), tail.end());
+    return emblem::IsWholeRgba8Png(png, Side, Side);
+}
+
+TEST(PngCheckTest, AWholeValidPngPassesInAnyLayoutReadersTake)
+{
+    EXPECT_TRUE(Passes(Good()));
+    std::vector<PngChunk> split = Good();
+    const Bytes stream = split[1].data;
+    split[1].data.assign(stream.begin(), stream.begin() + 10);
+    split.insert(split.begin() + 2, PngChunk{"IDAT", Bytes(stream.begin() + 10, stream.end()), {}, {}});
+    split.insert(split.begin() + 2, PngChunk{"IDAT", {}, {}, {}});
+    EXPECT_TRUE(Passes(split)) << "the stream over three IDAT chunks, one empty";
+    std::vector<PngChunk> extras = Good();
+    extras.insert(extras.begin() + 2, PngChunk{"tEXt", Bytes{'a', 0, 'b'}, {}, {}});
+    extras.insert(extras.begin() + 1, PngChunk{"PLTE", Bytes(6, 1), {}, {}});
+    extras.insert(extras.begin() + 1, PngChunk{"gAMA", Bytes{0, 0, 0xB1, 0x8F}, {}, {}});
+    EXPECT_TRUE(Passes(extras)) << "ancillary chunks and a suggested palette";
+}
+
+TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
+{
+    const struct {
+        const char *what;
+        std::function<void(std::vector<PngChunk> &, Bytes &tail)> change;
+    } cases[] = {
+        {"the only IDAT's CRC wrong", [](auto &c, auto &) { c[1].crc = 0x12345678; }},
+        {"IEND's CRC wrong", [](auto &c, auto &) { c[2].crc = 0; }},
+        {"no IEND", [](auto &c, auto &) { c.pop_back(); }},
+        {"junk after IDAT", [](auto &c, auto &tail) { c.pop_back(); tail = {1, 2, 3, 4, 5}; }},
+        {"180 bytes after IEND", [](auto &, auto &tail) { tail.assign(180, 0); }},
+        {"a tEXt with a bad CRC after IDAT", [](auto &c, auto &) { c.insert(c.begin() + 2, PngChunk{"tEXt", {'a', 0, 'b'}, {}, 7}); }},
+        {"an unknown critical chunk after IDAT", [](auto &c, auto &) { c.insert(c.begin() + 2, PngChunk{"CrIt", {1}, {}, {}}); }},
+        {"an IDAT whose length claims 256 MiB", [](auto &c, auto &) { c[1].length = 256u << 20; }},
+        {"a stream that inflates to more than the rows",
+         [](auto &c, auto &) { c[1].data = Deflated(Rows(size_t(64) << 20)); }},
+        {"a stream one byte short of the rows",
+         [](auto &c, auto &) { Bytes rows = Rows(); rows.pop_back(); c[1].data = Deflated(rows); }},
+        {"a wrong Adler-32", [](auto &c, auto &) { c[1].data.back() ^= 1; }},
+        {"a stream cut short", [](auto &c, auto &) { c[1].data.resize(c[1].data.size() - 6); }},
+        {"bytes after the stream's end", [](auto &c, auto &) { c[1].data.push_back(0); }},
+        {"a filter byte PNG does not know", [](auto &c, auto &) { Bytes rows = Rows(); rows[1 + Side * 4] = 5; c[1].data = Deflated(rows); }},
+        {"an animation",
+         [](auto &c, auto &) {
+             c.insert(c.begin() + 1, PngChunk{"acTL", Bytes{0, 0, 0, 1, 0, 0, 0, 0}, {}, {}});
+             c.insert(c.begin() + 2, PngChunk{"fcTL", Bytes(26, 0), {}, {}});
+             c.insert(c.end() - 1, PngChunk{"fdAT", Bytes(8, 0), {}, {}});
+         }},
+        {"IDAT chunks apart", [](auto &c, auto &) {
+             Bytes stream = c[1].data;
+             c[1].data.resize(10);
+             c.insert(c.begin() + 2, PngChunk{"tEXt", {'a', 0, 'b'}, {}, {}});
+             c.insert(c.begin() + 3, PngChunk{"IDAT", Bytes(stream.begin() + 10, stream.end()), {}, {}});
+         }},
+        {"no IDAT", [](auto &c, auto &) { c.erase(c.begin() + 1); }},
+        {"IHDR not first", [](auto &c, auto &) { c.insert(c.begin(), PngChunk{"tEXt", {'a', 0, 'b'}, {}, {}}); }},
+        {"interlaced", [](auto &c, auto &) { c[0].data[12] = 1; }},
+        {"RGB without alpha", [](auto &c, auto &) { c[0].data[9] = 2; }},
+        {"16 bits a sample", [](auto &c, auto &) { c[0].data[8] = 16; }},
+        {"of another width", [](auto &c, auto &) { c[0].data[3] = Side + 1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PngChunk> chunks = Good();
+        Bytes tail;
+        c.change(chunks, tail);
+        EXPECT_FALSE(Passes(chunks, tail));
+    }
+    EXPECT_FALSE(emblem::IsWholeRgba8Png({}, Side, Side));
+}
+
+}  // namespace
