@@ -65,14 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     for (ULONG index = 0; index < 4; index++) {
-        ULONG count = 0;
+        ULONG count = 0, cause = 0;
         Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
-                                                             DTST_FILE, PDTA_WhichPicture, index, PDTA_GetNumPictures, &count, TAG_DONE);
-        // Its header alone: whatever loads whole loads so, with the same header.
+                                                             DTST_FILE, PDTA_WhichPicture, index, PDTA_GetNumPictures, &count,
+                                                             EMBLEMA_GetInvalidCause, &cause, TAG_DONE);
+        const LONG code = o ? 0 : platform.program->IDOS->IoErr();
+        // Its header alone: whatever loads whole loads so, with the same
+        // header; whatever fails whole fails so, with the same code, unless
+        // the fault lies inside compressed data, which it does not decode.
         Object *header = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(),
                                                                  DTA_SourceType, DTST_FILE, PDTA_WhichPicture, index,
-                                                                 EMBLEMA_HeaderOnly, TRUE, TAG_DONE);
+                                                                 PDTA_GetNumPictures, &count, EMBLEMA_HeaderOnly, TRUE, TAG_DONE);
+        const LONG headerCode = header ? 0 : platform.program->IDOS->IoErr();
         Check(!o || header, "a picture that loads whole does not load its header alone");
+        if (!o && header) {
+            IPTR format = 0;
+            platform.program->IDataTypes->GetDTAttrs(header, EMBLEMA_PayloadFormat, &format, TAG_DONE);
+            const bool inside = code == DTERROR_INVALID_DATA
+                                    ? cause == EMBLEMIC_ChannelsDamaged || cause == EMBLEMIC_ArgbPlanesShort ||
+                                          cause == EMBLEMIC_PngUndecodable || cause == EMBLEMIC_Jpeg2000Undecodable
+                                    : format == EMBLEMPF_Png || format == EMBLEMPF_Jpeg2000;
+            Check(inside, "a header-only load takes what the whole load refuses from the file's structure");
+        }
+        Check(o || header || headerCode == code, "a header-only load fails with another code than the whole load");
         if (o && header) {
             BitMapHeader *whole = nullptr, *alone = nullptr;
             platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &whole, TAG_DONE);

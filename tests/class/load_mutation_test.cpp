@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "format/emblem_attributes.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 
@@ -17,6 +18,17 @@ using testing_support::NothingAlive;
 using testing_support::PlatformTest;
 
 const std::set<LONG> ErrorTable = {0, 103, 116, 212, 236, 2000, 2006, 2007, 2008, 2009};
+
+// Whether a whole load's failure lies inside compressed data, which a
+// header-only load does not decode: damaged channels or planes, or what the
+// PNG datatype or the codec says of their payload.
+bool InsideCompressedData(const testing_support::Picture &whole, const testing_support::Picture &header)
+{
+    if (whole.code == DTERROR_INVALID_DATA)
+        return whole.cause == EMBLEMIC_ChannelsDamaged || whole.cause == EMBLEMIC_ArgbPlanesShort ||
+               whole.cause == EMBLEMIC_PngUndecodable || whole.cause == EMBLEMIC_Jpeg2000Undecodable;
+    return header.payloadFormat == EMBLEMPF_Png || header.payloadFormat == EMBLEMPF_Jpeg2000;
+}
 
 Bytes ClassicFile(std::vector<uint32_t> *offsets = nullptr)
 {
@@ -92,13 +104,21 @@ Bytes JpegFile()
 
 class LoadMutationTest : public PlatformTest {
 protected:
-    // Loads every picture the file may hold, and one past them.
+    // Loads every picture the file may hold, and one past them, whole and
+    // its header alone: the header-only load refuses what the whole one
+    // refuses from the file's structure and headers, and takes what it takes.
     void LoadAll(const Bytes &file, const std::string &what)
     {
         const std::string path = Write("m.icns", file);
         for (ULONG index = 0; index < 6; index++) {
             testing_support::Picture picture = testing_support::ReadPicture(*program, path, index);
             ASSERT_TRUE(ErrorTable.count(picture.code)) << what << ": picture " << index << " gave " << picture.code;
+            const testing_support::Picture header = testing_support::ReadPicture(*program, path, index, true);
+            if (picture.object) {
+                ASSERT_TRUE(header.object) << what << ": picture " << index << " gave " << header.code << " alone";
+            } else if (!header.object || !InsideCompressedData(picture, header)) {
+                ASSERT_EQ(header.code, picture.code) << what << ": picture " << index << ", cause " << picture.cause;
+            }
             ASSERT_EQ(CountLive(), NothingAlive) << what << ": picture " << index;
         }
     }

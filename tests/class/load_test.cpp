@@ -437,4 +437,50 @@ TEST_F(LoadTest, EachInvalidDataSaysWhy)
     program->IDataTypes->DisposeDTObject(o);
 }
 
+// A walk ended by a damaged element leaves the directory of what lies
+// before it, numbered as though the file ended there: a load given it finds
+// those pictures, the newer kinds too, without meeting the damage, and
+// gives no count from it. A failed read leaves none.
+TEST_F(LoadTest, ADamagedFilesDirectoryHoldsWhatLiesBeforeTheDamage)
+{
+    Writer writer;
+    writer.Element("ic12", icns::EncodePngFromArgb(8, 6, Bytes(8 * 6 * 4, 0x40))).Element("ics#", MonoPayload).Header("ICN#", 0);
+    const std::string path = Write("damaged.icns", writer.Build());
+    WiredClass wired(*program);
+    auto load = [&](ULONG index, const EmblemDirectory *known, EmblemDirectory **made, ULONG *count, UWORD *width) {
+        Object *o = wired.NewPicture(path);
+        TagItem attrs[] = {{PDTA_WhichPicture, index},
+                           {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(count)},
+                           {EMBLEMA_KnownDirectory, TagValue(known)},
+                           {made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(made)},
+                           {TAG_DONE, 0}};
+        LoadFacts facts{};
+        const ULONG code = LoadObject(&wired.cl, o, attrs, &facts);
+        if (width)
+            *width = wired.HeaderOf(o)->bmh_Width;
+        program->IIntuition->DisposeObject(o);
+        return code;
+    };
+    EmblemDirectory *damaged = nullptr;
+    ULONG count = 77;
+    ASSERT_EQ(load(0, nullptr, &damaged, &count, nullptr), DTERROR_INVALID_DATA);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->ed_Flags, ULONG(EMBLEMDF_Damaged));
+    EXPECT_EQ(damaged->ed_Pictures, 2u);
+    EXPECT_EQ(DirectoryElements(damaged)[1].ee_Type, icns::TypeCode("ic12")) << "the classic kind first";
+    UWORD width = 0;
+    EXPECT_EQ(load(1, damaged, nullptr, nullptr, &width), 0u);
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(load(2, damaged, nullptr, nullptr, nullptr), DTERROR_NOT_AVAILABLE);
+    EXPECT_EQ(load(0, damaged, nullptr, &count, nullptr), DTERROR_INVALID_DATA) << "no count from before the damage";
+    program->IExec->FreeVec(damaged);
+
+    standin::FailReadAt(writer.Offsets()[2], 9101);
+    damaged = nullptr;
+    EXPECT_EQ(load(0, nullptr, &damaged, &count, nullptr), 9101u);
+    EXPECT_EQ(damaged, nullptr) << "a failed read is no damage";
+    standin::ClearFaults();
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
 }  // namespace

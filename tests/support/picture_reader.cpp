@@ -18,7 +18,8 @@ Picture ReadPicture(standin::ProgramInterfaces &program, const std::string &path
 {
     Picture picture;
     program.IDOS->SetIoErr(0);
-    picture.object = program.IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, index, EMBLEMA_HeaderOnly, headerOnly, TAG_DONE);
+    picture.object = program.IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, index, EMBLEMA_HeaderOnly, headerOnly,
+                                                     EMBLEMA_GetInvalidCause, &picture.cause, TAG_DONE);
     if (!picture.object) {
         picture.code = program.IDOS->IoErr();
         return picture;

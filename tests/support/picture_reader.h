@@ -14,6 +14,7 @@ namespace testing_support {
 struct Picture {
     Object *object = nullptr;  // NULL when the load failed
     LONG code = 0;             // IoErr after a failed load
+    ULONG cause = 0;           // with 2008: why, an EMBLEMIC_ value
     BitMapHeader header{};
     ULONG numColors = 0;
     std::vector<ColorRegister> colours;

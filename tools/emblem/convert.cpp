@@ -200,7 +200,7 @@ public:
         std::vector<PictureKind> &kinds = run->kinds;
         bool dropped = false;
         MirroredFolder(options_, file, &dropped);
-        if (dropped && options_.verbose)
+        if (dropped && options_.verbose && IntoDirectory(options_))
             run->notes.push_back(file + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
@@ -386,13 +386,14 @@ private:
             }
             const int next = fd < 0 ? -1 : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             const int problem = errno;
+            struct stat info;
+            const bool link = next < 0 && fd >= 0 && ::fstatat(fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
             if (fd >= 0)
                 ::close(fd);
             fd = next;
             if (fd < 0) {
                 runFailures_[folder] = "cannot make directory " + made.string() + ": " +
-                                       (problem == ELOOP ? std::string("it is a symbolic link, not followed beneath ") + base.string()
-                                                         : std::strerror(problem));
+                                       (link ? "it is a symbolic link, not followed beneath " + base.string() : std::strerror(problem));
                 return "";
             }
         }
