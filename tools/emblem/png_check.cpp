@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "format/big_endian.h"
 #include "format/payload_format.h"
@@ -31,52 +32,65 @@ bool Critical(const uint8_t *type)
     return (type[0] & 0x20) == 0;
 }
 
-// The zlib stream of the IDAT chunks, fed a chunk at a time and inflated a
-// window at a time: whether it makes exactly the filtered rows and ends
-// where the chunks end.
+// The zlib stream of the IDAT chunks, fed a chunk at a time and inflated
+// a window at a time, so that checking a picture's rows costs no block of
+// their size: whether it makes exactly the filtered rows (each row's filter
+// byte one PNG knows), its Adler-32 right, ending where the chunks end. The
+// deflate data is inflated raw and the Adler-32 taken by libdeflate, which
+// sums several times faster than zlib.
 class RowStream {
 public:
     RowStream(uint32_t width, uint32_t height) : rowBytes_(1 + uint64_t(width) * 4), wanted_(rowBytes_ * height)
     {
-        ok_ = inflateInit(&z_) == Z_OK;
+        ok_ = inflateInit2(&z_, -15) == Z_OK;
     }
     ~RowStream() { inflateEnd(&z_); }
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
 
-    bool Feed(const uint8_t *data, uint32_t length)
+    bool Feed(const uint8_t *data, size_t length)
     {
+        for (; ok_ && length > 0 && header_.size() < 2; data++, length--)
+            header_.push_back(*data);
+        if (ok_ && header_.size() == 2 && !headerChecked_) {
+            headerChecked_ = true;
+            // Deflate, a window PNG allows, no preset dictionary.
+            ok_ = (header_[0] & 0x0F) == 8 && (header_[0] >> 4) <= 7 && (header_[0] << 8 | header_[1]) % 31 == 0 &&
+                  !(header_[1] & 0x20);
+        }
         z_.next_in = const_cast<Bytef *>(data);
-        z_.avail_in = length;
-        while (ok_ && z_.avail_in > 0) {
-            if (ended_)
-                return ok_ = false;  // bytes after the stream's end
+        z_.avail_in = uInt(length);
+        while (ok_ && !ended_ && z_.avail_in > 0) {
             uint8_t window[65536];
             z_.next_out = window;
             z_.avail_out = sizeof window;
             const int status = inflate(&z_, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END)
-                return ok_ = false;
-            ended_ = status == Z_STREAM_END;
             const size_t made = sizeof window - z_.avail_out;
-            if (made > wanted_ - produced_)
+            if ((status != Z_OK && status != Z_STREAM_END) || made > wanted_ - produced_)
                 return ok_ = false;
             for (uint64_t row = (produced_ + rowBytes_ - 1) / rowBytes_ * rowBytes_; row < produced_ + made; row += rowBytes_)
                 if (window[row - produced_] > 4)
                     return ok_ = false;
+            adler_ = libdeflate_adler32(adler_, window, made);
             produced_ += made;
-            if (status == Z_OK && made == 0 && z_.avail_in > 0)
-                return ok_ = false;
+            ended_ = status == Z_STREAM_END;
+        }
+        if (ended_) {
+            trailer_.insert(trailer_.end(), z_.next_in, z_.next_in + z_.avail_in);
+            z_.avail_in = 0;
+            ok_ = ok_ && trailer_.size() <= 4;
         }
         return ok_;
     }
 
-    bool Whole() const { return ok_ && ended_ && produced_ == wanted_; }
+    bool Whole() const { return ok_ && ended_ && produced_ == wanted_ && trailer_.size() == 4 && ReadBigEndian32(trailer_.data()) == adler_; }
 
 private:
     z_stream z_{};
     uint64_t rowBytes_, wanted_, produced_ = 0;
-    bool ok_ = false, ended_ = false;
+    uint32_t adler_ = 1;
+    std::vector<uint8_t> header_, trailer_;
+    bool ok_ = false, headerChecked_ = false, ended_ = false;
 };
 
 }  // namespace

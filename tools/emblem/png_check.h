@@ -13,7 +13,8 @@ namespace emblem {
 // to exactly the filtered rows (each row's filter byte one PNG knows), IEND
 // last with nothing after it; no animation chunks and no critical chunk
 // other than IHDR, PLTE, IDAT and IEND. The rows are inflated a window at
-// a time, so that a stream that inflates to more costs no more than rows.
+// a time, so that a stream that inflates to more stops there and no block
+// of the rows' size is made.
 bool IsWholeRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t height);
 
 }  // namespace emblem
