@@ -186,7 +186,7 @@ TEST_F(TrustTest, DamageCostsOnlyWhatIsDamaged)
     // ic08 is of the classic types, numbered first.
     const unsigned sides[] = {14, 8, 10, 12, 16};
     for (int picture = 0; picture < 5; picture++)
-        EXPECT_EQ(ReadPng("out/modern-" + std::to_string(picture) + ".png").width, sides[picture]);
+        EXPECT_EQ(ReadPng(std::string("out/modern-").append(std::to_string(picture)).append(".png")).width, sides[picture]);
 
     const Bytes whole = Writer()
                             .Element("ics#", Bytes(64, 0x0F))
