@@ -227,7 +227,9 @@ public:
                 run->failure = Failure(file, std::nullopt, error.message.empty() ? Error{0, "its elements could not all be read"} : error);
                 return;
             }
-            TakeOwnSizes(run, picture.get(), wanted);
+            // Only -p into a file of its own name needs neither a size nor a made-up name.
+            if (!options_.picture || IntoDirectory(options_))
+                TakeOwnSizes(run, picture.get(), wanted);
         }
         // Chosen from what loads: a damaged file's pictures that failed are
         // reported when asked for, and not offered otherwise.
