@@ -13,11 +13,25 @@
 // The mask and partner types: the four one-bit kinds and the four 8-bit masks.
 inline constexpr ULONG MaskKinds = 8;
 
+// An element as a walk keeps it: its family is told by the list it is in
+// (and, in a nested family's, by where it lies).
+struct ListEntry {
+    QUAD le_Offset;
+    ULONG le_Type;
+    ULONG le_Length;
+};
+
+// A list that never moves what it holds: the first few elements inline, so
+// that a small file allocates nothing, then chunks of a fixed size. A file
+// of N elements costs 16 bytes an element while it is walked, no copies as
+// it grows, and a directory made from it frees each chunk once copied.
+inline constexpr ULONG InlineElements = 16;
+inline constexpr ULONG ChunkElements = 2048;
 struct ElementList {
-    EmblemElement *el_Items;
+    ListEntry el_Inline[InlineElements];
+    ListEntry **el_Chunks;
+    ULONG el_ChunkSlots;  // room in el_Chunks
     ULONG el_Count;
-    ULONG el_Capacity;
-    EmblemElement el_Inline[16];
 };
 
 struct ElementWalk {
@@ -61,5 +75,6 @@ ULONG FindMaskElement(ElementWalk *walk, ULONG type, ULONG family, EmblemElement
 QUAD WalkFileSize(ElementWalk *walk);
 // The whole file's directory, or what lies before the damaged element that
 // ended the walk (EMBLEMDF_Damaged), in a block of its own (FreeVec); NULL
-// with 0 when the walk read neither itself.
+// with 0 when the walk read neither itself. The walk's lists are emptied
+// into it: nothing may be asked of the walk after this but EndWalk.
 ULONG MakeDirectory(ElementWalk *walk, EmblemDirectory **directory);

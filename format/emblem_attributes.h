@@ -94,13 +94,16 @@ struct EmblemElement {
 
 // One block of ed_Size bytes: this header, then ed_Pictures elements by
 // picture number, then ed_Masks elements, the first of each mask type in
-// file order within each family. A program may copy it byte for byte and
-// hand the copy back.
+// file order within each family, family by family, then ed_Families
+// elements, the nested families' own in file order (ee_Family their
+// number). A program may copy it byte for byte and hand the copy back.
 struct EmblemDirectory {
     ULONG ed_Size;
     ULONG ed_Pictures;
     ULONG ed_Masks;
-    ULONG ed_Flags;  // EMBLEMDF_ values
+    ULONG ed_Families;
+    ULONG ed_Flags;     // EMBLEMDF_ values
+    ULONG ed_Reserved;  // 0
     QUAD ed_FileSize;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "class/emblem_class.h"
@@ -340,6 +341,79 @@ TEST_F(EmblemClassTest, AWholeLoadHandsOutThePayloadItDecoded)
             program->IExec->FreeVec(payload);
         }
         program->IDataTypes->DisposeDTObject(o);
+        EXPECT_EQ(CountLive(), NothingAlive);
+    }
+}
+
+// A directory handed back is checked whole before any of it is used: each
+// field altered, the load finds what a walk of the file finds, the same
+// picture with the same alpha, or no picture where the walk finds none.
+TEST_F(EmblemClassTest, AnAlteredDirectoryIsRefusedAndTheFileWalked)
+{
+    const Bytes colours = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x40), false);
+    const Bytes dark = Writer().Element("is32", colours).Element("s8mk", Bytes(256, 0x80)).Build();
+    const std::string path =
+        Write("families.icns", Writer()
+                                   .Element("is32", colours)
+                                   .Element("s8mk", Bytes(256, 0x10))
+                                   .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
+                                   .Build());
+    struct Seen {
+        LONG code;
+        IPTR family;
+        UBYTE alpha;
+    };
+    auto load = [&](ULONG picture, const EmblemDirectory *known, EmblemDirectory **made) {
+        ULONG count = 0;
+        Object *o = program->IDataTypes->NewDTObject(path.c_str(), PDTA_WhichPicture, picture, PDTA_GetNumPictures, &count,
+                                                     EMBLEMA_KnownDirectory, known, made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE),
+                                                     made, TAG_DONE);
+        Seen seen{o ? 0 : program->IDOS->IoErr(), 99, 0};
+        if (o) {
+            BitMapHeader *header = nullptr;
+            program->IDataTypes->GetDTAttrs(o, EMBLEMA_Family, &seen.family, PDTA_BitMapHeader, &header, TAG_DONE);
+            seen.alpha = testing_support::ReadRgba(*program, o, *header)[3];
+            program->IDataTypes->DisposeDTObject(o);
+        }
+        return seen;
+    };
+    EmblemDirectory *directory = nullptr;
+    ASSERT_EQ(load(0, nullptr, &directory).code, 0);
+    ASSERT_NE(directory, nullptr);
+    ASSERT_EQ(directory->ed_Pictures, 2u);
+    ASSERT_EQ(directory->ed_Masks, 2u);
+    ASSERT_EQ(directory->ed_Families, 1u);
+    const Bytes original(reinterpret_cast<UBYTE *>(directory), reinterpret_cast<UBYTE *>(directory) + directory->ed_Size);
+    program->IExec->FreeVec(directory);
+    auto element = [](Bytes &block, size_t n) {
+        return reinterpret_cast<EmblemElement *>(block.data() + sizeof(EmblemDirectory)) + n;
+    };
+    const struct {
+        const char *what;
+        ULONG picture;
+        std::function<void(Bytes &)> alter;
+    } cases[] = {
+        {"a negative offset", 0, [&](Bytes &b) { element(b, 0)->ee_Offset = -64; }},
+        {"an offset past the file", 0, [&](Bytes &b) { element(b, 0)->ee_Offset = 1 << 20; }},
+        {"a family kind there is none of", 1, [&](Bytes &b) { element(b, 1)->ee_FamilyKind = 77; }},
+        {"a nested picture said to be the file's own", 1, [&](Bytes &b) { element(b, 1)->ee_Family = 0, element(b, 1)->ee_FamilyKind = 0; }},
+        {"the file's own picture said to be nested", 0, [&](Bytes &b) { element(b, 0)->ee_Family = 1, element(b, 0)->ee_FamilyKind = EMBLEMFAM_Dark; }},
+        {"the nested mask said to be the file's own", 1, [&](Bytes &b) { element(b, 3)->ee_Family = 0, element(b, 3)->ee_FamilyKind = 0; }},
+        {"a mask in a picture's place", 0, [&](Bytes &b) { *element(b, 0) = *element(b, 2); }},
+        {"a family that is no family element", 1, [&](Bytes &b) { element(b, 4)->ee_Type = icns::TypeCode("is32"); }},
+        {"a family elsewhere", 1, [&](Bytes &b) { element(b, 4)->ee_Offset = 8; }},
+        {"a family count past the block", 1, [&](Bytes &b) { reinterpret_cast<EmblemDirectory *>(b.data())->ed_Families = 9; }},
+        {"reserved bits set", 0, [&](Bytes &b) { reinterpret_cast<EmblemDirectory *>(b.data())->ed_Reserved = 1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes altered = original;
+        c.alter(altered);
+        const Seen walked = load(c.picture, nullptr, nullptr);
+        const Seen seen = load(c.picture, reinterpret_cast<const EmblemDirectory *>(altered.data()), nullptr);
+        EXPECT_EQ(seen.code, walked.code);
+        EXPECT_EQ(seen.family, walked.family);
+        EXPECT_EQ(seen.alpha, walked.alpha);
         EXPECT_EQ(CountLive(), NothingAlive);
     }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "tools/emblem/commands.h"
@@ -26,8 +27,15 @@ struct FileReport {
     std::optional<Session::Lengths> lengths;  // with -v
     std::optional<ULONG> pictures;
     std::optional<Error> error;
-    std::vector<Item> items;
-    Directory directory;
+    Item first;           // picture 0, from the load that counted
+    Directory directory;  // of the whole file, or of what lies before its damage
+    // The pictures to list: the count, or those before the damage.
+    ULONG Listed() const
+    {
+        if (pictures)
+            return *pictures;
+        return Damaged(directory) ? directory->ed_Pictures : 0;
+    }
 };
 
 // With count, also learns the file's directory for the loads after it.
@@ -43,68 +51,90 @@ void Describe(Session &session, const std::string &path, Item *item, std::option
         item->error = error;
 }
 
-// Every picture of every file is loaded, its header alone unless each is
-// to be checked: picture 0 of each file first, which counts them, then the
-// rest, all of them spread over the threads.
-std::vector<FileReport> Examine(Session &session, const std::vector<std::string> &files, unsigned jobs, bool check)
+// Pictures loaded at a time, over the files in order: enough to keep the
+// threads busy, few enough that a file of millions of elements is listed
+// in memory that does not grow with it.
+const size_t Batch = 16384;
+
+// A run of one file's pictures in a batch.
+struct Slice {
+    FileReport *report;
+    ULONG start, count;
+    std::vector<Item> items;
+};
+
+// Every file's picture 0 first, which counts its pictures and gives its
+// directory, all of them spread over the threads; then the pictures in
+// batches, each printed as soon as it is loaded (print(slice)), its header
+// alone unless each is to be checked.
+template <typename Print>
+void Examine(Session &session, std::vector<FileReport> &reports, unsigned jobs, bool check, const Print &print)
 {
     const Session::Depth depth = check ? Session::Depth::Pixels : Session::Depth::Header;
-    std::vector<FileReport> reports(files.size());
-    std::vector<Item> firsts(files.size());
     // Reading headers is a few system calls a picture, less than starting a
     // thread costs: one thread unless JOBS asks for more.
     const unsigned wanted = check || jobs ? jobs : 1;
-    InParallel(files.size(), ThreadsFor(wanted, files.size()), [&](size_t i) {
-        reports[i].path = files[i];
-        Describe(session, files[i], &firsts[i], &reports[i].pictures, &reports[i].directory, depth);
-        if (reports[i].pictures)
-            return;
-        // The damage is the file's error, said once; what loads before it is listed.
-        reports[i].error = firsts[i].error;
-        for (const Salvaged &salvaged : session.Salvage(files[i], reports[i].directory, depth))
-            reports[i].items.push_back(Item{salvaged.picture, salvaged.error, salvaged.info});
-    });
-    std::vector<std::pair<FileReport *, ULONG>> rest;
-    for (size_t i = 0; i < reports.size(); i++) {
+    InParallel(reports.size(), ThreadsFor(wanted, reports.size()), [&](size_t i) {
         FileReport &report = reports[i];
-        if (!report.pictures || *report.pictures == 0)
-            continue;
-        report.items.resize(*report.pictures);
-        report.items[0] = firsts[i];
-        for (ULONG k = 1; k < *report.pictures; k++) {
-            report.items[k].picture = k;
-            rest.emplace_back(&report, k);
-        }
-    }
+        Describe(session, report.path, &report.first, &report.pictures, &report.directory, depth);
+        if (!report.pictures)
+            report.error = report.first.error;  // the damage is the file's error, said once
+    });
     // A thread costs more than decoding a classic icon: one per 64 KiB of
     // the files, which is where JPEG 2000 and PNG payloads make it pay.
-    size_t threads = ThreadsFor(wanted, rest.size());
+    size_t most = std::numeric_limits<size_t>::max();
     if (check) {
         uintmax_t bytes = 0;
-        for (const std::string &file : files) {
+        for (const FileReport &report : reports) {
             std::error_code error;
-            const uintmax_t size = file == "-" ? 0 : std::filesystem::file_size(file, error);
+            const uintmax_t size = report.path == "-" ? 0 : std::filesystem::file_size(report.path, error);
             if (!error)
                 bytes += size;
         }
-        threads = std::min<size_t>(threads, 1 + bytes / 65536);
+        most = 1 + bytes / 65536;
     }
-    session.ShareCodecWith(threads);
-    InParallel(rest.size(), threads, [&](size_t i) {
-        FileReport &report = *rest[i].first;
-        Describe(session, report.path, &report.items[rest[i].second], nullptr, &report.directory, depth);
-    });
-    // What the elements say of themselves: from the directory, or for a
-    // damaged file's pictures from what loaded.
-    for (FileReport &report : reports) {
-        const std::vector<PictureKind> kinds = KindsOf(report.directory);
-        for (Item &item : report.items)
-            if (item.picture < kinds.size())
-                item.kind = kinds[item.picture];
+    std::vector<Slice> batch;
+    size_t inBatch = 0;
+    auto flush = [&] {
+        std::vector<std::pair<Slice *, ULONG>> loads;
+        for (Slice &slice : batch)
+            for (ULONG k = 0; k < slice.count; k++)
+                loads.emplace_back(&slice, k);
+        const size_t threads = std::min(ThreadsFor(wanted, loads.size()), most);
+        session.ShareCodecWith(threads);
+        InParallel(loads.size(), threads, [&](size_t i) {
+            auto [slice, k] = loads[i];
+            Item &item = slice->items[k];
+            item.picture = slice->start + k;
+            FileReport &report = *slice->report;
+            if (item.picture == 0 && report.pictures)
+                item = report.first;
+            else
+                Describe(session, report.path, &item, nullptr, &report.directory, depth);
+            // What the element says of itself: from the directory, else from what loaded.
+            if (std::optional<PictureKind> kind = KindAt(report.directory, item.picture))
+                item.kind = *kind;
             else if (!item.error)
                 item.kind = KindOfLoaded(item.picture, item.info);
+        });
+        for (Slice &slice : batch)
+            print(slice);
+        batch.clear();
+        inBatch = 0;
+    };
+    for (FileReport &report : reports) {
+        const ULONG listed = report.Listed();
+        ULONG start = 0;
+        do {
+            const ULONG count = ULONG(std::min<size_t>(listed - start, Batch - inBatch));
+            batch.push_back(Slice{&report, start, count, std::vector<Item>(count)});
+            inBatch += count;
+            start += count;
+            if (inBatch == Batch)
+                flush();
+        } while (start < listed);
     }
-    return reports;
+    flush();
 }
 
 // The length of the UTF-8 sequence at text[i], 0 when it is not one.
@@ -175,18 +205,23 @@ std::string ErrorJson(const std::optional<Error> &error, bool verbose)
     return json + "}";
 }
 
-void PrintJson(const FileReport &report, bool verbose, bool checked)
+// A file's JSON line, a slice at a time: its start with the first, its
+// end with the last.
+void PrintJson(const Slice &slice, bool verbose, bool checked)
 {
-    std::string line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
-                       (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
-                       ", \"error\": " + ErrorJson(report.error, verbose);
-    if (verbose && report.lengths)
-        line += ", \"length\": " + std::to_string(report.lengths->actual) +
-                ", \"declared_length\": " + std::to_string(report.lengths->declared);
-    line += ", \"items\": [";
-    for (size_t i = 0; i < report.items.size(); i++) {
-        const Item &item = report.items[i];
-        line += i ? ", " : "";
+    const FileReport &report = *slice.report;
+    std::string line;
+    if (slice.start == 0) {
+        line = "{\"file\": " + Quoted(report.path) + ", \"pictures\": " +
+               (report.pictures ? std::to_string(*report.pictures) : std::string("null")) +
+               ", \"error\": " + ErrorJson(report.error, verbose);
+        if (verbose && report.lengths)
+            line += ", \"length\": " + std::to_string(report.lengths->actual) +
+                    ", \"declared_length\": " + std::to_string(report.lengths->declared);
+        line += ", \"items\": [";
+    }
+    for (const Item &item : slice.items) {
+        line += item.picture ? ", " : "";
         line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error, verbose);
         if (item.error) {
             line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
@@ -201,7 +236,8 @@ void PrintJson(const FileReport &report, bool verbose, bool checked)
         line += ", \"bits\": " + std::to_string(item.kind.bits) + ", \"bytes\": " +
                 (item.kind.bytes ? std::to_string(item.kind.bytes) : std::string("null")) + "}";
     }
-    line += std::string("], \"checked\": ") + (checked ? "true" : "false") + "}\n";
+    if (slice.start + slice.count == report.Listed())
+        line += std::string("], \"checked\": ") + (checked ? "true" : "false") + "}\n";
     std::fputs(line.c_str(), stdout);
 }
 
@@ -233,25 +269,28 @@ std::string LengthNote(const FileReport &report)
            (declared > actual ? ": cut short" : ": " + std::to_string(actual - declared) + " bytes after that length");
 }
 
-// The table on standard output, failures on standard error.
-void PrintTable(const FileReport &report, bool verbose)
+// The table on standard output, failures on standard error, a slice at a
+// time: the file's heading with the first.
+void PrintTable(const Slice &slice, bool verbose)
 {
-    if (!report.pictures) {
-        std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
-        if (report.items.empty())
-            return;
-        std::printf("%s: damaged; %zu picture%s before the damage\n", report.path.c_str(), report.items.size(),
-                    report.items.size() == 1 ? "" : "s");
-    } else {
-        std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(*report.pictures),
-                    *report.pictures == 1 ? "" : "s");
+    const FileReport &report = *slice.report;
+    const ULONG listed = report.Listed();
+    if (slice.start == 0) {
+        if (!report.pictures) {
+            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
+            if (listed == 0)
+                return;
+            std::printf("%s: damaged; %lu picture%s before the damage\n", report.path.c_str(), static_cast<unsigned long>(listed),
+                        listed == 1 ? "" : "s");
+        } else {
+            std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(listed), listed == 1 ? "" : "s");
+        }
+        if (const std::string note = LengthNote(report); !note.empty())
+            std::printf("  %s\n", note.c_str());
+        if (listed != 0)
+            std::printf("  picture  type  format      size           depth  masking  colours  bits     bytes  family\n");
     }
-    if (const std::string note = LengthNote(report); !note.empty())
-        std::printf("  %s\n", note.c_str());
-    if (report.items.empty())
-        return;
-    std::printf("  picture  type  format      size           depth  masking  colours  bits     bytes  family\n");
-    for (const Item &item : report.items) {
+    for (const Item &item : slice.items) {
         if (item.error) {
             std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
             std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose).c_str());
@@ -283,18 +322,20 @@ int RunInfo(const std::vector<std::string> &args)
         return 1;
     }
     int status = 0;
-    std::vector<FileReport> reports = Examine(session, options.files, options.jobs, options.check);
-    if (options.verbose)
-        for (FileReport &report : reports)
-            report.lengths = session.LengthsOf(report.path);
-    for (const FileReport &report : reports) {
-        if (report.error)
+    std::vector<FileReport> reports(options.files.size());
+    for (size_t i = 0; i < reports.size(); i++) {
+        reports[i].path = options.files[i];
+        if (options.verbose)
+            reports[i].lengths = session.LengthsOf(reports[i].path);
+    }
+    Examine(session, reports, options.jobs, options.check, [&](const Slice &slice) {
+        if (slice.start == 0 && slice.report->error)
             status = 1;
-        for (const Item &item : report.items)
+        for (const Item &item : slice.items)
             if (item.error)
                 status = 1;
-        options.json ? PrintJson(report, options.verbose, options.check) : PrintTable(report, options.verbose);
-    }
+        options.json ? PrintJson(slice, options.verbose, options.check) : PrintTable(slice, options.verbose);
+    });
     if (!CloseStandardOutput())
         status = 1;
     return status;

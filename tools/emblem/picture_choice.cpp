@@ -27,27 +27,33 @@ bool Better(const PictureKind &a, const PictureKind &b)
 
 }  // namespace
 
+std::optional<PictureKind> KindAt(const Directory &directory, ULONG picture)
+{
+    if (!directory)
+        return std::nullopt;
+    const EmblemDirectory *header = directory.get();
+    if (picture >= header->ed_Pictures)
+        return std::nullopt;
+    const EmblemElement &element = DirectoryElements(header)[picture];
+    PictureKind kind;
+    kind.picture = picture;
+    kind.type = TypeName(element.ee_Type);
+    kind.family = FamilyName(element.ee_FamilyKind);
+    kind.bytes = element.ee_Length - 8;
+    if (const CatalogueEntry *entry = EntryOf(kind.type)) {
+        kind.width = entry->ce_Width;
+        kind.height = entry->ce_Height;
+        kind.scale = entry->ce_Scale;
+        kind.bits = entry->ce_Depth;
+    }
+    return kind;
+}
+
 std::vector<PictureKind> KindsOf(const Directory &directory)
 {
     std::vector<PictureKind> kinds;
-    if (!directory)
-        return kinds;
-    const auto *header = reinterpret_cast<const EmblemDirectory *>(directory->data());
-    const EmblemElement *elements = DirectoryElements(header);
-    for (ULONG i = 0; i < header->ed_Pictures; i++) {
-        PictureKind kind;
-        kind.picture = i;
-        kind.type = TypeName(elements[i].ee_Type);
-        kind.family = FamilyName(elements[i].ee_FamilyKind);
-        kind.bytes = elements[i].ee_Length - 8;
-        if (const CatalogueEntry *entry = EntryOf(kind.type)) {
-            kind.width = entry->ce_Width;
-            kind.height = entry->ce_Height;
-            kind.scale = entry->ce_Scale;
-            kind.bits = entry->ce_Depth;
-        }
-        kinds.push_back(kind);
-    }
+    for (ULONG i = 0; std::optional<PictureKind> kind = KindAt(directory, i); i++)
+        kinds.push_back(*kind);
     return kinds;
 }
 

@@ -3,6 +3,7 @@
 // --largest, the default picture, iconset slots and the output names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PictureKind {
 
 // Every picture's kind by picture number; empty without a directory.
 std::vector<PictureKind> KindsOf(const Directory &directory);
+// One picture's; none without a directory or past its pictures.
+std::optional<PictureKind> KindAt(const Directory &directory, ULONG picture);
 // The kind of a picture that was loaded, as far as its header tells.
 PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info);
 // Whether the picture's element may hold a payload of its own size (PNG or

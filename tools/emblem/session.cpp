@@ -245,7 +245,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {PDTA_WhichPicture, index},
         {EMBLEMA_GetInvalidCause, TagValue(&cause)},
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
-        {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known ? known->data() : nullptr)},
+        {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known.get())},
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
         {EMBLEMA_HeaderOnly, depth == Depth::Header},
         {depth == Depth::PixelsAndPayload ? Tag(EMBLEMA_GetPayload) : Tag(TAG_IGNORE), TagValue(&payload)},
@@ -276,10 +276,8 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     if (count)
         *count = stored == NoCount ? std::nullopt : std::optional<ULONG>(stored);
     if (made) {
-        auto copy = std::make_shared<std::vector<uint64_t>>((made->ed_Size + 7) / 8);
-        std::memcpy(copy->data(), made, made->ed_Size);
-        program_->IExec->FreeVec(made);
-        *learned = std::move(copy);
+        ExecIFace *IExec = program_->IExec;
+        *learned = Directory(made, [IExec](const EmblemDirectory *block) { IExec->FreeVec(const_cast<EmblemDirectory *>(block)); });
     }
     if (!o) {
         const LONG code = program_->IDOS->IoErr();
@@ -368,7 +366,7 @@ std::vector<Salvaged> Session::Salvage(const std::string &path, const Directory 
     std::vector<Salvaged> pictures;
     if (!Damaged(damaged))
         return pictures;
-    const ULONG count = reinterpret_cast<const EmblemDirectory *>(damaged->data())->ed_Pictures;
+    const ULONG count = damaged->ed_Pictures;
     for (ULONG k = 0; k < count; k++) {
         Error error;
         std::unique_ptr<LoadedPicture> picture = Load(path, k, nullptr, &error, damaged, nullptr, depth);
@@ -382,7 +380,7 @@ std::vector<Salvaged> Session::Salvage(const std::string &path, const Directory 
 
 bool Damaged(const Directory &directory)
 {
-    return directory && (reinterpret_cast<const EmblemDirectory *>(directory->data())->ed_Flags & EMBLEMDF_Damaged);
+    return directory && (directory->ed_Flags & EMBLEMDF_Damaged);
 }
 
 std::optional<Session::Lengths> Session::LengthsOf(const std::string &path)

@@ -50,9 +50,9 @@ struct PictureInfo {
     std::string family;  // its element's family: "plain", "selected", "template", "dark"
 };
 
-// A file's element directory as the class gave it, copied: handed back to
-// the class, it spares every later load of the file a walk through it.
-using Directory = std::shared_ptr<const std::vector<uint64_t>>;
+// A file's element directory, the class's own block: handed back to the
+// class, it spares every later load of the file a walk through it.
+using Directory = std::shared_ptr<const EmblemDirectory>;
 
 // A payload as the class decoded it, in the class's block.
 class PayloadBlock {
