@@ -25,6 +25,19 @@ const Bytes MonoPayload(64, 0xF0);
 
 class EmblemClassTest : public PlatformTest {};
 
+// A picture and its mask (alpha 0x10), then a dark family of the same
+// (alpha 0x80).
+Bytes FamiliesFile()
+{
+    const Bytes colours = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x40), false);
+    const Bytes dark = Writer().Element("is32", colours).Element("s8mk", Bytes(256, 0x80)).Build();
+    return Writer()
+        .Element("is32", colours)
+        .Element("s8mk", Bytes(256, 0x10))
+        .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
+        .Build();
+}
+
 TEST_F(EmblemClassTest, NewDTObjectLoadsAPicture)
 {
     const std::string path =
@@ -216,14 +229,7 @@ TEST_F(EmblemClassTest, EveryOtherMethodGoesToTheSuperclassUnchanged)
 // own family.
 TEST_F(EmblemClassTest, ANestedFamilysPictureSaysWhichAndIsMaskedByItsOwn)
 {
-    const Bytes colours = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x40), false);
-    const Bytes dark = Writer().Element("is32", colours).Element("s8mk", Bytes(256, 0x80)).Build();
-    const std::string path =
-        Write("families.icns", Writer()
-                                   .Element("is32", colours)
-                                   .Element("s8mk", Bytes(256, 0x10))
-                                   .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
-                                   .Build());
+    const std::string path = Write("families.icns", FamiliesFile());
     struct {
         ULONG picture, family;
         UBYTE alpha;
@@ -350,14 +356,7 @@ TEST_F(EmblemClassTest, AWholeLoadHandsOutThePayloadItDecoded)
 // picture with the same alpha, or no picture where the walk finds none.
 TEST_F(EmblemClassTest, AnAlteredDirectoryIsRefusedAndTheFileWalked)
 {
-    const Bytes colours = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x40), false);
-    const Bytes dark = Writer().Element("is32", colours).Element("s8mk", Bytes(256, 0x80)).Build();
-    const std::string path =
-        Write("families.icns", Writer()
-                                   .Element("is32", colours)
-                                   .Element("s8mk", Bytes(256, 0x10))
-                                   .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
-                                   .Build());
+    const std::string path = Write("families.icns", FamiliesFile());
     struct Seen {
         LONG code;
         IPTR family;
