@@ -21,6 +21,28 @@ const Bytes MonoPayload = Bytes(64, 0x0F);  // ics#: 16 x 16, two planes of 32 b
 
 class LoadTest : public PlatformTest {
 protected:
+    struct Sized {
+        ULONG code;
+        UWORD width, height;
+    };
+
+    // Picture index of the file at path, with a directory handed in (known)
+    // and one asked for (made), and the count when count is given.
+    Sized LoadWithDirectory(WiredClass &wired, const std::string &path, ULONG index, const EmblemDirectory *known,
+                            EmblemDirectory **made, ULONG *count)
+    {
+        Object *o = wired.NewPicture(path);
+        TagItem attrs[] = {{PDTA_WhichPicture, index},
+                           {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(count)},
+                           {EMBLEMA_KnownDirectory, TagValue(known)},
+                           {made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(made)},
+                           {TAG_DONE, 0}};
+        LoadFacts facts{};
+        Sized result{LoadObject(&wired.cl, o, attrs, &facts), wired.HeaderOf(o)->bmh_Width, wired.HeaderOf(o)->bmh_Height};
+        program->IIntuition->DisposeObject(o);
+        return result;
+    }
+
     struct Outcome {
         ULONG code;
         BitMapHeader header;
@@ -275,24 +297,8 @@ TEST_F(LoadTest, AKnownDirectorySparesTheWalkAndIsCheckedFirst)
     const std::string path = Write("known.icns", file);
     WiredClass wired(*program);
 
-    struct Result {
-        ULONG code;
-        UWORD width, height;
-    };
-    auto load = [&](const std::string &at, ULONG index, const EmblemDirectory *known, EmblemDirectory **made,
-                    ULONG *count) {
-        Object *o = wired.NewPicture(at);
-        TagItem attrs[] = {{PDTA_WhichPicture, index},
-                           {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(count)},
-                           {EMBLEMA_KnownDirectory, TagValue(known)},
-                           {made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(made)},
-                           {TAG_DONE, 0}};
-        LoadFacts facts{};
-        Result result{LoadObject(&wired.cl, o, attrs, &facts), 0, 0};
-        result.width = wired.HeaderOf(o)->bmh_Width;
-        result.height = wired.HeaderOf(o)->bmh_Height;
-        program->IIntuition->DisposeObject(o);
-        return result;
+    auto load = [&](const std::string &at, ULONG index, const EmblemDirectory *known, EmblemDirectory **made, ULONG *count) {
+        return LoadWithDirectory(wired, at, index, known, made, count);
     };
 
     EmblemDirectory *directory = nullptr;
@@ -311,7 +317,7 @@ TEST_F(LoadTest, AKnownDirectorySparesTheWalkAndIsCheckedFirst)
     EXPECT_EQ(load(path, 1, nullptr, nullptr, nullptr).code, 9101u);
     standin::FailReadAt(unknown, 9101);
     ULONG known = 0;
-    Result spared = load(path, 1, directory, nullptr, &known);
+    Sized spared = load(path, 1, directory, nullptr, &known);
     EXPECT_EQ(spared.code, 0u);
     EXPECT_EQ(known, 2u);
     EXPECT_EQ(spared.height, 12);
@@ -321,7 +327,7 @@ TEST_F(LoadTest, AKnownDirectorySparesTheWalkAndIsCheckedFirst)
     // Another file of the same size, its elements elsewhere: the header at
     // the named offset is not the named one, so the file is walked.
     const std::string other = Write("other.icns", Writer().Element("icm#", Bytes(48, 0)).Element("abcd", Bytes(20, 0)).Element("ics#", MonoPayload).Build());
-    Result walked = load(other, 1, directory, nullptr, nullptr);
+    Sized walked = load(other, 1, directory, nullptr, nullptr);
     EXPECT_EQ(walked.code, 0u);
     EXPECT_EQ(walked.height, 16) << "the other file's own picture 1";
     // Nor is a directory of a file of another size taken.
@@ -448,18 +454,10 @@ TEST_F(LoadTest, ADamagedFilesDirectoryHoldsWhatLiesBeforeTheDamage)
     const std::string path = Write("damaged.icns", writer.Build());
     WiredClass wired(*program);
     auto load = [&](ULONG index, const EmblemDirectory *known, EmblemDirectory **made, ULONG *count, UWORD *width) {
-        Object *o = wired.NewPicture(path);
-        TagItem attrs[] = {{PDTA_WhichPicture, index},
-                           {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(count)},
-                           {EMBLEMA_KnownDirectory, TagValue(known)},
-                           {made ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(made)},
-                           {TAG_DONE, 0}};
-        LoadFacts facts{};
-        const ULONG code = LoadObject(&wired.cl, o, attrs, &facts);
+        const Sized result = LoadWithDirectory(wired, path, index, known, made, count);
         if (width)
-            *width = wired.HeaderOf(o)->bmh_Width;
-        program->IIntuition->DisposeObject(o);
-        return code;
+            *width = result.width;
+        return result.code;
     };
     EmblemDirectory *damaged = nullptr;
     ULONG count = 77;

@@ -101,6 +101,8 @@ struct PngChunk {
     std::optional<uint32_t> crc;     // the CRC, where it is to be wrong
 };
 std::vector<PngChunk> SplitPng(const Bytes &png);
+// A zlib stream of the bytes, as IDAT chunks hold one.
+Bytes ZlibStream(const Bytes &bytes);
 Bytes JoinPng(const std::vector<PngChunk> &chunks);
 
 }  // namespace icns

@@ -73,6 +73,16 @@ std::vector<PngChunk> SplitPng(const Bytes &png)
     return chunks;
 }
 
+Bytes ZlibStream(const Bytes &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9) != Z_OK)
+        throw std::runtime_error("zlib could not compress");
+    out.resize(size);
+    return out;
+}
+
 Bytes JoinPng(const std::vector<PngChunk> &chunks)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

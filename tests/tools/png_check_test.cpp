@@ -15,15 +15,6 @@ using icns::PngChunk;
 
 const int Side = 16;
 
-Bytes Deflated(const Bytes &rows)
-{
-    uLongf size = compressBound(uLong(rows.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, rows.data(), uLong(rows.size()), 6), Z_OK);
-    out.resize(size);
-    return out;
-}
-
 // The filtered rows of a picture, filter byte "none" and its pixels.
 Bytes Rows(size_t extra = 0)
 {
@@ -39,7 +30,7 @@ std::vector<PngChunk> Good()
     Bytes argb(Side * Side * 4, 0x40);
     std::vector<PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(Side, Side, argb));
     // IHDR, then one IDAT of rows as the tests make them, then IEND.
-    std::vector<PngChunk> out = {chunks.front(), {"IDAT", Deflated(Rows()), {}, {}}, {"IEND", {}, {}, {}}};
+    std::vector<PngChunk> out = {chunks.front(), {"IDAT", icns::ZlibStream(Rows()), {}, {}}, {"IEND", {}, {}, {}}};
     return out;
 }
 
@@ -81,13 +72,13 @@ TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
         {"an unknown critical chunk after IDAT", [](auto &c, auto &) { c.insert(c.begin() + 2, PngChunk{"CrIt", {1}, {}, {}}); }},
         {"an IDAT whose length claims 256 MiB", [](auto &c, auto &) { c[1].length = 256u << 20; }},
         {"a stream that inflates to more than the rows",
-         [](auto &c, auto &) { c[1].data = Deflated(Rows(size_t(64) << 20)); }},
+         [](auto &c, auto &) { c[1].data = icns::ZlibStream(Rows(size_t(64) << 20)); }},
         {"a stream one byte short of the rows",
-         [](auto &c, auto &) { const Bytes rows = Rows(); c[1].data = Deflated(Bytes(rows.begin(), rows.end() - 1)); }},
+         [](auto &c, auto &) { const Bytes rows = Rows(); c[1].data = icns::ZlibStream(Bytes(rows.begin(), rows.end() - 1)); }},
         {"a wrong Adler-32", [](auto &c, auto &) { c[1].data.back() ^= 1; }},
         {"a stream cut short", [](auto &c, auto &) { c[1].data.erase(c[1].data.end() - 6, c[1].data.end()); }},
         {"bytes after the stream's end", [](auto &c, auto &) { c[1].data.push_back(0); }},
-        {"a filter byte PNG does not know", [](auto &c, auto &) { Bytes rows = Rows(); rows[1 + Side * 4] = 5; c[1].data = Deflated(rows); }},
+        {"a filter byte PNG does not know", [](auto &c, auto &) { Bytes rows = Rows(); rows[1 + Side * 4] = 5; c[1].data = icns::ZlibStream(rows); }},
         {"an animation",
          [](auto &c, auto &) {
              c.insert(c.begin() + 1, PngChunk{"acTL", Bytes{0, 0, 0, 1, 0, 0, 0, 0}, {}, {}});

@@ -30,15 +30,6 @@ Bytes Argb(int width, int height, uint8_t seed)
     return argb;
 }
 
-Bytes Deflated(const Bytes &bytes)
-{
-    uLongf size = compressBound(uLong(bytes.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9), Z_OK);
-    out.resize(size);
-    return out;
-}
-
 Bytes Inflated(const Bytes &stream, size_t size)
 {
     Bytes out(size);
@@ -78,7 +69,7 @@ TEST_F(TrustTest, APngPayloadIsPassedOnOnlyWholeAndValid)
          [&](auto &c, auto &) {
              Bytes bomb = rows;
              bomb.resize(rows.size() + (size_t(64) << 20));
-             c[1].data = Deflated(bomb);
+             c[1].data = icns::ZlibStream(bomb);
          }},
         {"an animation whose frame is not the default image",
          [&](auto &c, auto &) {
@@ -86,7 +77,7 @@ TEST_F(TrustTest, APngPayloadIsPassedOnOnlyWholeAndValid)
              c.insert(c.begin() + 1, PngChunk{"acTL", {0, 0, 0, 1, 0, 0, 0, 0}, {}, {}});
              c.insert(c.end() - 1, PngChunk{"fcTL", frame, {}, {}});
              Bytes blue = {0, 0, 0, 1};
-             const Bytes other = Deflated(Bytes(rows.size(), 0x20));
+             const Bytes other = icns::ZlibStream(Bytes(rows.size(), 0x20));
              blue.insert(blue.end(), other.begin(), other.end());
              c.insert(c.end() - 1, PngChunk{"fdAT", blue, {}, {}});
          }},
