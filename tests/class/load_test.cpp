@@ -478,6 +478,17 @@ TEST_F(LoadTest, ADamagedFilesDirectoryHoldsWhatLiesBeforeTheDamage)
     EXPECT_EQ(load(0, nullptr, &damaged, &count, nullptr), 9101u);
     EXPECT_EQ(damaged, nullptr) << "a failed read is no damage";
     standin::ClearFaults();
+
+    // Nor is memory running out: a walk past the list's first chunk.
+    Writer many;
+    for (int i = 0; i < 40; i++)
+        many.Element("ics#", MonoPayload);
+    const std::string crowded = Write("crowded.icns", many.Header("ICN#", 0).Build());
+    standin::FailAllocation(standin::Allocation::AllocVec, 1);
+    damaged = nullptr;
+    EXPECT_EQ(LoadWithDirectory(wired, crowded, 0, nullptr, &damaged, &count).code, ULONG(ERROR_NO_FREE_STORE));
+    EXPECT_EQ(damaged, nullptr) << "memory running out is no damage";
+    standin::ClearFaults();
     EXPECT_EQ(CountLive(), NothingAlive);
 }
 
