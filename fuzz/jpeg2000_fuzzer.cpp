@@ -19,7 +19,10 @@ Library *codecLibrary = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    standin::Boot();
+    // Without the tests' rig: no journal grows over a long campaign.
+    standin::BootOptions options;
+    options.testRig = false;
+    standin::Boot(options);
     ExecIFace *IExec = standin::Exec();
     codecLibrary = IExec->OpenLibrary("openjpeg.library", 52);
     IOpenJPEG = reinterpret_cast<OpenJPEGIFace *>(IExec->GetInterface(codecLibrary, "main", 1, nullptr));

@@ -1,5 +1,8 @@
 // libFuzzer target: any bytes as an icns file, every picture index up to a
-// few, through the class as a program loads it. Nothing may stay alive.
+// few, through the class as a program loads it, then again with the
+// directory its count stored handed back, altered by the input's own last
+// bytes. Nothing may stay alive. The platform is booted without the tests'
+// rig: no journal of library calls grows over a campaign of days.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +18,9 @@ namespace {
 struct Platform {
     Platform()
     {
-        standin::Boot();
+        standin::BootOptions options;
+        options.testRig = false;
+        standin::Boot(options);
         program = new standin::ProgramInterfaces;
         library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
         auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
@@ -37,6 +42,49 @@ void Check(bool condition, const char *what)
     if (!condition) {
         std::fprintf(stderr, "load_fuzzer: %s\n", what);
         std::abort();
+    }
+}
+
+void CheckNothingAlive()
+{
+    Check(standin::LiveCount(standin::Resource::Block) == 0, "a block was left alive");
+    Check(standin::LiveCount(standin::Resource::BitMap) == 0, "a bitmap was left alive");
+    Check(standin::LiveCount(standin::Resource::Raster) == 0, "a raster was left alive");
+    Check(standin::LiveCount(standin::Resource::Object) == 0, "an object was left alive");
+    Check(standin::LiveCount(standin::Resource::File) == 0, "a file was left open");
+    Check(standin::LiveCount(standin::Resource::CodecObject) == 0, "a codec object was left alive");
+}
+
+// The file's directory as a count stores it, each of its bytes past the
+// header changed by the input's last bytes in turn, handed back for every
+// picture index: a directory that does not hold is refused or walked past,
+// never followed.
+void LoadWithAlteredDirectory(Platform &platform, const uint8_t *data, size_t size)
+{
+    ULONG count = 0;
+    EmblemDirectory *made = nullptr;
+    Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
+                                                         DTST_FILE, PDTA_GetNumPictures, &count, EMBLEMA_HeaderOnly, TRUE,
+                                                         EMBLEMA_GetDirectory, &made, TAG_DONE);
+    if (o)
+        platform.program->IIntuition->DisposeObject(o);
+    if (!made)
+        return;
+    std::basic_string<uint8_t> block(reinterpret_cast<uint8_t *>(made), made->ed_Size);
+    platform.program->IExec->FreeVec(made);
+    const size_t changes = size < 16 ? size : 16;
+    for (size_t i = 0; i + 1 < changes; i += 2) {
+        const size_t at = sizeof(EmblemDirectory) + data[size - 1 - i] * 7u % (block.size() - sizeof(EmblemDirectory) + 1);
+        if (at < block.size())
+            block[at] ^= data[size - 2 - i];
+    }
+    for (ULONG index = 0; index < 4; index++) {
+        Object *known = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(),
+                                                                 DTA_SourceType, DTST_FILE, PDTA_WhichPicture, index,
+                                                                 EMBLEMA_KnownDirectory, block.data(), TAG_DONE);
+        if (known)
+            platform.program->IIntuition->DisposeObject(known);
+        CheckNothingAlive();
     }
 }
 
@@ -110,12 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(platform.program->IIntuition->IDoMethod(o, &read) != 0, "a loaded picture gives no pixels back");
             platform.program->IIntuition->DisposeObject(o);
         }
-        Check(standin::LiveCount(standin::Resource::Block) == 0, "a block was left alive");
-        Check(standin::LiveCount(standin::Resource::BitMap) == 0, "a bitmap was left alive");
-        Check(standin::LiveCount(standin::Resource::Raster) == 0, "a raster was left alive");
-        Check(standin::LiveCount(standin::Resource::Object) == 0, "an object was left alive");
-        Check(standin::LiveCount(standin::Resource::File) == 0, "a file was left open");
-        Check(standin::LiveCount(standin::Resource::CodecObject) == 0, "a codec object was left alive");
+        CheckNothingAlive();
     }
+    LoadWithAlteredDirectory(platform, data, size);
     return 0;
 }

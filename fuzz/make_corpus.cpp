@@ -91,6 +91,21 @@ int main(int argc, char **argv)
     Seed("load", "it32.icns", icns::Writer().Element("it32", icns::EncodeChannels(large, true)).Build());
     Seed("load", "ic08.icns", icns::Writer().Element("ic08", icns::EncodeJp2FromArgb(256, 256, jpeg)).Build());
 
+    // PNG payloads: whole and valid, and as a reader that stops at the
+    // image data would take them though strict ones refuse them.
+    const Bytes png = icns::EncodePngFromArgb(32, 32, medium);
+    Seed("passthrough", "valid.icns", icns::Writer().Element("ic11", png).Element("ic07", icns::EncodePngFromArgb(16, 8, Bytes(small.begin(), small.begin() + 16 * 8 * 4))).Build());
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(png);
+    chunks[1].crc = 0;
+    Seed("passthrough", "bad-crc.icns", icns::Writer().Element("ic11", icns::JoinPng(chunks)).Build());
+    chunks = icns::SplitPng(png);
+    chunks.insert(chunks.end() - 1, icns::PngChunk{"fdAT", Bytes(12, 0), {}, {}});
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"acTL", Bytes{0, 0, 0, 1, 0, 0, 0, 0}, {}, {}});
+    Seed("passthrough", "animated.icns", icns::Writer().Element("ic11", icns::JoinPng(chunks)).Build());
+    Bytes trailing = png;
+    trailing.insert(trailing.end(), 40, 0xAA);
+    Seed("passthrough", "after-iend.icns", icns::Writer().Element("ic11", trailing).Build());
+
     Seed("channels", "rgb-16", Prefixed(0, icns::EncodeChannels(small, false)));
     Seed("channels", "rgb-128-leading-word", Prefixed(4, icns::EncodeChannels(large, true)));
     Bytes planes = icns::EncodePlane(Bytes(256, 0x80));

@@ -1,0 +1,107 @@
+// libFuzzer target: any bytes as an icns file, and for each picture the
+// command's own decision whether its PNG payload is written as it is. What
+// it would write is then read as strictly as the strictest viewer reads it
+// (every CRC to IEND, nothing after, no animation) and must show the
+// class's pixels. Nothing may stay alive.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "format/emblem_attributes.h"
+#include "standin/faults.h"
+#include "standin/platform.h"
+#include "standin/program.h"
+#include "tests/support/strict_png.h"
+#include "tools/emblem/png_check.h"
+
+namespace {
+
+struct Platform {
+    Platform()
+    {
+        standin::BootOptions options;
+        options.testRig = false;
+        standin::Boot(options);
+        program = new standin::ProgramInterfaces;
+        library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
+        auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
+        cl = main->ObtainEngine();
+        program->IExec->DropInterface(main);
+        char name[] = "/tmp/emblem-passthrough-XXXXXX";
+        close(mkstemp(name));
+        path = name;
+    }
+    standin::ProgramInterfaces *program;
+    Library *library;
+    Class *cl;
+    std::string path;
+};
+
+Platform *running = nullptr;
+
+void Check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "passthrough_fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    running = new Platform;
+    std::atexit([] {
+        running->program->IExec->CloseLibrary(running->library);
+        delete running->program;
+        standin::Shutdown();
+        unlink(running->path.c_str());
+        delete running;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Platform &platform = *running;
+    FILE *file = std::fopen(platform.path.c_str(), "wb");
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    for (ULONG index = 0; index < 4; index++) {
+        UBYTE *payload = nullptr;
+        Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
+                                                             DTST_FILE, PDTA_WhichPicture, index, EMBLEMA_GetPayload, &payload,
+                                                             TAG_DONE);
+        if (!o) {
+            Check(payload == nullptr, "a failed load handed out a payload");
+            continue;
+        }
+        IPTR format = 0;
+        BitMapHeader *header = nullptr;
+        const EmblemElement *element = nullptr;
+        platform.program->IDataTypes->GetDTAttrs(o, EMBLEMA_PayloadFormat, &format, PDTA_BitMapHeader, &header,
+                                                 EMBLEMA_Element, &element, TAG_DONE);
+        const std::span<const uint8_t> bytes(payload, payload ? element->ee_Length - 8 : 0);
+        if (format == EMBLEMPF_Png && emblem::IsWholeRgba8Png(bytes, header->bmh_Width, header->bmh_Height)) {
+            std::basic_string<uint8_t> pixels(size_t(header->bmh_Width) * header->bmh_Height * 4, 0);
+            pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, ULONG(header->bmh_Width) * 4, 0, 0,
+                                      header->bmh_Width, header->bmh_Height};
+            Check(platform.program->IIntuition->IDoMethod(o, &read) != 0, "a loaded picture gives no pixels back");
+            uint32_t width = 0, height = 0;
+            std::string why;
+            const icns::Bytes strict = testing_support::DecodePngStrictly(bytes.data(), bytes.size(), &width, &height, &why);
+            Check(!strict.empty(), "a payload passed on as it is is refused by a strict reader");
+            Check(width == header->bmh_Width && height == header->bmh_Height, "a payload passed on is of another size");
+            Check(std::equal(strict.begin(), strict.end(), pixels.begin(), pixels.end()),
+                  "a payload passed on shows other pixels than the class's");
+        }
+        platform.program->IExec->FreeVec(payload);
+        platform.program->IIntuition->DisposeObject(o);
+        Check(standin::LiveCount(standin::Resource::Block) == 0, "a block was left alive");
+        Check(standin::LiveCount(standin::Resource::Object) == 0, "an object was left alive");
+        Check(standin::LiveCount(standin::Resource::File) == 0, "a file was left open");
+    }
+    return 0;
+}
