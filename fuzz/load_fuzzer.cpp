@@ -9,33 +9,9 @@
 #include <unistd.h>
 
 #include "format/emblem_attributes.h"
-#include "standin/faults.h"
-#include "standin/platform.h"
-#include "standin/program.h"
+#include "fuzz/class_platform.h"
 
 namespace {
-
-struct Platform {
-    Platform()
-    {
-        standin::BootOptions options;
-        options.testRig = false;
-        standin::Boot(options);
-        program = new standin::ProgramInterfaces;
-        library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
-        auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
-        cl = main->ObtainEngine();
-        program->IExec->DropInterface(main);
-        char name[] = "/tmp/emblem-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        close(fd);
-        path = name;
-    }
-    standin::ProgramInterfaces *program;
-    Library *library;
-    Class *cl;
-    std::string path;
-};
 
 void Check(bool condition, const char *what)
 {
@@ -59,7 +35,7 @@ void CheckNothingAlive()
 // header changed by the input's last bytes in turn, handed back for every
 // picture index: a directory that does not hold is refused or walked past,
 // never followed.
-void LoadWithAlteredDirectory(Platform &platform, const uint8_t *data, size_t size)
+void LoadWithAlteredDirectory(ClassPlatform &platform, const uint8_t *data, size_t size)
 {
     ULONG count = 0;
     EmblemDirectory *made = nullptr;
@@ -88,30 +64,20 @@ void LoadWithAlteredDirectory(Platform &platform, const uint8_t *data, size_t si
     }
 }
 
-Platform *running = nullptr;
+ClassPlatform *running = nullptr;
 
 }  // namespace
 
-// Booted once, before the inputs, so that it counts as no input's leak.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    running = new Platform;
-    std::atexit([] {
-        running->program->IExec->CloseLibrary(running->library);
-        delete running->program;
-        standin::Shutdown();
-        unlink(running->path.c_str());
-        delete running;
-    });
+    running = StartClassPlatform();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Platform &platform = *running;
-    FILE *file = std::fopen(platform.path.c_str(), "wb");
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    ClassPlatform &platform = *running;
+    platform.WriteInput(data, size);
     for (ULONG index = 0; index < 4; index++) {
         ULONG count = 0, cause = 0;
         Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,

@@ -9,36 +9,13 @@
 #include <unistd.h>
 
 #include "format/emblem_attributes.h"
-#include "standin/faults.h"
-#include "standin/platform.h"
-#include "standin/program.h"
+#include "fuzz/class_platform.h"
 #include "tests/support/strict_png.h"
 #include "tools/emblem/png_check.h"
 
 namespace {
 
-struct Platform {
-    Platform()
-    {
-        standin::BootOptions options;
-        options.testRig = false;
-        standin::Boot(options);
-        program = new standin::ProgramInterfaces;
-        library = program->IExec->OpenLibrary("datatypes/emblem.datatype", 52);
-        auto main = reinterpret_cast<DTClassIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
-        cl = main->ObtainEngine();
-        program->IExec->DropInterface(main);
-        char name[] = "/tmp/emblem-passthrough-XXXXXX";
-        close(mkstemp(name));
-        path = name;
-    }
-    standin::ProgramInterfaces *program;
-    Library *library;
-    Class *cl;
-    std::string path;
-};
-
-Platform *running = nullptr;
+ClassPlatform *running = nullptr;
 
 void Check(bool condition, const char *what)
 {
@@ -52,23 +29,14 @@ void Check(bool condition, const char *what)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    running = new Platform;
-    std::atexit([] {
-        running->program->IExec->CloseLibrary(running->library);
-        delete running->program;
-        standin::Shutdown();
-        unlink(running->path.c_str());
-        delete running;
-    });
+    running = StartClassPlatform();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Platform &platform = *running;
-    FILE *file = std::fopen(platform.path.c_str(), "wb");
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    ClassPlatform &platform = *running;
+    platform.WriteInput(data, size);
     for (ULONG index = 0; index < 4; index++) {
         UBYTE *payload = nullptr;
         Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
