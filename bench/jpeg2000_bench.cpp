@@ -60,6 +60,6 @@ void BM_DecodeJpeg2000(benchmark::State &state)
 }
 
 // Threads 0: all cores.
-BENCHMARK(BM_DecodeJpeg2000)->ArgsProduct({{256, 512}, {1, 2, 4, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg2000)->ArgsProduct({{16, 32, 64, 128, 256, 512}, {1, 2, 4, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,6 +62,7 @@ int main(int argc, char **argv)
     Save(dir / "worst-it32.icns", File("it32", ShortPackets(Draw(128, Style::Noise, 4)), "t8mk", Alpha(icon)));
     Save(dir / "art-512.icns", File("ic09", icns::EncodePngFromArgb(512, 512, art)));
     Save(dir / "png-256.icns", File("ic08", icns::EncodePngFromArgb(256, 256, Draw(256, Style::Photo, 5))));
+    Save(dir / "jpeg2000-16.icns", File("icp4", icns::EncodeJp2FromArgb(16, 16, small)));
     Save(dir / "jpeg2000-256.icns", File("ic08", icns::EncodeJp2FromArgb(256, 256, Draw(256, Style::Photo, 6))));
     Save(dir / "jpeg2000-512.icns", File("ic09", icns::EncodeJp2FromArgb(512, 512, Draw(512, Style::Photo, 7))));
 

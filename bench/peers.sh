@@ -108,6 +108,7 @@ done <<'CASES'
 128x128-it32-short-packets-only worst-it32.icns 128
 512x512-PNG-art art-512.icns 512
 256x256-PNG png-256.icns 256
+16x16-JPEG-2000 jpeg2000-16.icns 16
 256x256-JPEG-2000 jpeg2000-256.icns 256
 512x512-JPEG-2000 jpeg2000-512.icns 512
 CASES

@@ -93,12 +93,15 @@ void DefaultParameters(void *parameters)
     opj_set_default_decoder_parameters(static_cast<opj_dparameters_t *>(parameters));
 }
 
-void SetupDecoder(void *decompressor, void *parameters, int threads)
+void SetupDecoder(void *decompressor, void *parameters)
 {
-    auto codec = static_cast<opj_codec_t *>(decompressor);
-    opj_setup_decoder(codec, static_cast<opj_dparameters_t *>(parameters));
+    opj_setup_decoder(static_cast<opj_codec_t *>(decompressor), static_cast<opj_dparameters_t *>(parameters));
+}
+
+void SetThreads(void *decompressor, int threads)
+{
     if (threads > 1)
-        opj_codec_set_threads(codec, threads);
+        opj_codec_set_threads(static_cast<opj_codec_t *>(decompressor), threads);
 }
 
 // A stream over the caller's bytes: nothing copied, nothing freed but the

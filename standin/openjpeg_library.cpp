@@ -14,6 +14,7 @@ namespace {
 
 struct Decompressor {
     void *codec;
+    unsigned long pixels;  // the picture's, once its header was read; 0 before
 };
 
 struct Stream {
@@ -48,7 +49,7 @@ opj_dinfo_t *CreateDecompress(OpenJPEGIFace *, LONG format)
     if (!codec)
         return nullptr;
     CountUp(Resource::CodecObject);
-    return reinterpret_cast<opj_dinfo_t *>(new Decompressor{codec});
+    return reinterpret_cast<opj_dinfo_t *>(new Decompressor{codec, 0});
 }
 
 void SetDefaultParameters(OpenJPEGIFace *, opj_dparameters_t *parameters)
@@ -58,7 +59,7 @@ void SetDefaultParameters(OpenJPEGIFace *, opj_dparameters_t *parameters)
 
 void SetupDecoder(OpenJPEGIFace *, opj_dinfo_t *dinfo, opj_dparameters_t *parameters)
 {
-    codec::SetupDecoder(reinterpret_cast<Decompressor *>(dinfo)->codec, parameters, DecoderThreads());
+    codec::SetupDecoder(reinterpret_cast<Decompressor *>(dinfo)->codec, parameters);
 }
 
 opj_cio_t *CioOpen(OpenJPEGIFace *, opj_dinfo_t *, UBYTE *buffer, LONG length)
@@ -74,7 +75,7 @@ opj_cio_t *CioOpen(OpenJPEGIFace *, opj_dinfo_t *, UBYTE *buffer, LONG length)
 
 // The header alone, read by a codec of its own so that the caller's
 // decompressor still decodes from the start of the payload.
-opj_image_t *ReadHeader(OpenJPEGIFace *, opj_dinfo_t *, opj_cio_t *cio)
+opj_image_t *ReadHeader(OpenJPEGIFace *, opj_dinfo_t *dinfo, opj_cio_t *cio)
 {
     auto stream = reinterpret_cast<Stream *>(cio);
     void *codec = codec::CreateDecompressor();
@@ -83,8 +84,12 @@ opj_image_t *ReadHeader(OpenJPEGIFace *, opj_dinfo_t *, opj_cio_t *cio)
     void *image = nullptr;
     if (codec && headerStream) {
         codec::DefaultParameters(&parameters);
-        codec::SetupDecoder(codec, &parameters, 1);
+        codec::SetupDecoder(codec, &parameters);
         image = codec::ReadHeader(codec, headerStream);
+    }
+    if (image) {
+        const auto *header = static_cast<opj_image_t *>(image);
+        reinterpret_cast<Decompressor *>(dinfo)->pixels = (unsigned long)(header->x1 - header->x0) * (header->y1 - header->y0);
     }
     if (headerStream)
         codec::CloseStream(headerStream);
@@ -95,8 +100,11 @@ opj_image_t *ReadHeader(OpenJPEGIFace *, opj_dinfo_t *, opj_cio_t *cio)
 
 opj_image_t *Decode(OpenJPEGIFace *, opj_dinfo_t *dinfo, opj_cio_t *cio)
 {
-    void *codec = reinterpret_cast<Decompressor *>(dinfo)->codec;
+    auto decompressor = reinterpret_cast<Decompressor *>(dinfo);
+    void *codec = decompressor->codec;
     void *stream = reinterpret_cast<Stream *>(cio)->stream;
+    // A small picture is decoded on the caller's thread alone.
+    codec::SetThreads(codec, decompressor->pixels && decompressor->pixels < ThreadedPixels ? 1 : DecoderThreads());
     void *image = codec::ReadHeader(codec, stream);
     if (image && !codec::Decode(codec, stream, image)) {
         codec::DestroyImage(image);
