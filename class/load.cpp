@@ -84,7 +84,7 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     ClassifyElement(element.ee_Type, &info);
     info.ei_Walk = walk;
     info.ei_HeaderOnly = headerOnly;
-    info.ei_KeepData = payload && !headerOnly;
+    info.ei_KeepData = payload != nullptr;
     info.ei_Family = element.ee_Family;
     facts->lf_Family = element.ee_FamilyKind;
     bmhd->bmh_Width = info.ei_Width;
@@ -94,8 +94,8 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
     info.ei_DataLength = element.ee_Length - 8;
     ULONG result = CheckPayloadLength(IDOS, element, &info);
     // A header-only load reads the rest only for the formats whose header
-    // lies further in.
-    const ULONG read = headerOnly && info.ei_DataLength > FormatBytes ? FormatBytes : info.ei_DataLength;
+    // lies further in, or to hand the payload out.
+    const ULONG read = headerOnly && !payload && info.ei_DataLength > FormatBytes ? FormatBytes : info.ei_DataLength;
     if (result == 0)
         result = ReadPayload(base, fh, &info, 0, read);
     const DecoderChoice *choice = nullptr;

@@ -38,12 +38,13 @@ enum : Tag {
     // held by the object, valid while it lives. A program that wants the
     // payload's own bytes (a PNG to copy as it is) finds them there.
     EMBLEMA_Element = EMBLEMA_Dummy + 8,
-    // UBYTE **, at creation: where a whole load that succeeds stores the
-    // payload it decoded, as it read it, in a block of the element's
-    // ee_Length - 8 bytes that is the caller's, for FreeVec; NULL after a
-    // header-only or failed load. A program that copies the payload (a
-    // PNG written as it is) copies what was decoded, not what the file
-    // holds by then.
+    // UBYTE **, at creation: where a load that succeeds stores the payload
+    // as it read it, in a block of the element's ee_Length - 8 bytes that
+    // is the caller's, for FreeVec; NULL after a failed load. A whole load
+    // hands out what it decoded; a header-only one reads the whole payload
+    // to hand it out, checks its header and decodes nothing. A program
+    // that copies the payload (a PNG written as it is) copies what the
+    // class read, not what the file holds by then.
     EMBLEMA_GetPayload = EMBLEMA_Dummy + 9,
 };
 

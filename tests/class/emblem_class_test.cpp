@@ -319,28 +319,31 @@ TEST_F(EmblemClassTest, ThePicturesElementSaysWhereItsPayloadIs)
     EXPECT_EQ(CountLive(), NothingAlive);
 }
 
-// A whole load hands out the payload it decoded, as it read it, for the
-// caller to free; a header-only or failed load hands out none.
-TEST_F(EmblemClassTest, AWholeLoadHandsOutThePayloadItDecoded)
+// A load hands out the payload it read, for the caller to free: a whole
+// one what it decoded, a header-only one the whole payload undecoded; a
+// failed load hands out none.
+TEST_F(EmblemClassTest, ALoadHandsOutThePayloadItRead)
 {
     const Bytes png = icns::EncodePngFromArgb(32, 32, Bytes(32 * 32 * 4, 0x40));
     const Bytes channels = icns::EncodeChannels(Bytes(16 * 16 * 4, 0x80), false);
     const std::string path = Write("two.icns", Writer().Element("ic11", png).Element("is32", channels).Build());
-    const std::string bad = Write("bad.icns", Writer().Element("ic11", Bytes(png.begin(), png.begin() + 40)).Build());
+    const Bytes cut(png.begin(), png.begin() + 40);  // its header whole, its image data not
+    const std::string bad = Write("bad.icns", Writer().Element("ic11", cut).Build());
     struct {
         const std::string &file;
         ULONG picture;
         BOOL headerOnly;
         const Bytes *payload;  // NULL: none handed out
     } cases[] = {
-        {path, 0, FALSE, &channels}, {path, 1, FALSE, &png}, {path, 1, TRUE, nullptr}, {bad, 0, FALSE, nullptr},
+        {path, 0, FALSE, &channels}, {path, 1, FALSE, &png}, {path, 1, TRUE, &png}, {path, 0, TRUE, &channels},
+        {bad, 0, FALSE, nullptr}, {bad, 0, TRUE, &cut},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.picture) + (c.headerOnly ? " header only" : ""));
         UBYTE *payload = reinterpret_cast<UBYTE *>(1);
         Object *o = program->IDataTypes->NewDTObject(c.file.c_str(), PDTA_WhichPicture, c.picture, EMBLEMA_HeaderOnly, c.headerOnly,
                                                      EMBLEMA_GetPayload, &payload, TAG_DONE);
-        EXPECT_EQ(o != nullptr, c.file == path);
+        EXPECT_EQ(o != nullptr, c.payload != nullptr);
         ASSERT_EQ(payload != nullptr, c.payload != nullptr);
         if (payload) {
             EXPECT_TRUE(Bytes(payload, payload + c.payload->size()) == *c.payload);

@@ -173,8 +173,7 @@ struct FileRun {
 class Converter {
 public:
     Converter(Session &session, const ConvertOptions &options)
-        : session_(session), options_(options),
-          loadDepth_(options.recompress || options.smallest ? Session::Depth::Pixels : Session::Depth::PixelsAndPayload)
+        : session_(session), options_(options), passThrough_(!options.recompress && !options.smallest)
     {
     }
     ~Converter()
@@ -193,10 +192,11 @@ public:
         std::optional<ULONG> count;
         Error error;
         const ULONG wanted = options_.picture.value_or(0);
-        // Decoded here only when it is sure to be written: with -p or --all.
-        const bool written = options_.picture || (options_.all && !options_.size);
+        // Decoded here only when it is sure to be written (with -p or --all)
+        // and its payload is not first to be checked for writing as it is.
+        const bool written = (options_.picture || (options_.all && !options_.size)) && !passThrough_;
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory,
-                                                               written ? loadDepth_ : Session::Depth::Header);
+                                                               written ? Session::Depth::Pixels : Session::Depth::Header);
         std::vector<PictureKind> &kinds = run->kinds;
         bool dropped = false;
         MirroredFolder(options_, file, &dropped);
@@ -289,7 +289,8 @@ public:
         std::string failed;
         for (size_t next = 0;; next++) {
             Error error;
-            std::unique_ptr<LoadedPicture> picture = session_.Load(run->file, output.picture, nullptr, &error, run->directory, nullptr, loadDepth_);
+            std::unique_ptr<LoadedPicture> picture =
+                session_.Load(run->file, output.picture, nullptr, &error, run->directory, nullptr, DepthFor(run, output.picture));
             if (picture || next >= output.fallbacks.size()) {
                 run->results[k] = failed + Write(run, k, std::move(picture), error);
                 return;
@@ -307,6 +308,14 @@ public:
     const std::map<std::string, std::string> &RunFailures() const { return runFailures_; }
 
 private:
+    // A picture whose payload may be a PNG to write as it is is loaded with
+    // its header and payload alone first: a valid PNG needs no decoding.
+    Session::Depth DepthFor(const FileRun *run, ULONG picture) const
+    {
+        const bool png = picture < run->kinds.size() && MayHoldPng(run->kinds[picture]);
+        return passThrough_ && png ? Session::Depth::HeaderAndPayload : Session::Depth::Pixels;
+    }
+
     // The kind with the size its payload's header gives.
     static PictureKind OwnSize(PictureKind kind, const PictureInfo &info)
     {
@@ -403,28 +412,28 @@ private:
         return "/proc/self/fd/" + std::to_string(fd) + "/" + path.filename().string();
     }
 
-    // The PNG file of a loaded picture: its payload's own bytes where they
-    // are a whole, valid PNG of the picture, else the picture encoded;
-    // empty, with why, when it cannot be had. The picture is disposed of
-    // once read, so that its pixels and the file are not both held longer
-    // than it takes.
-    std::span<const uint8_t> PngOf(std::unique_ptr<LoadedPicture> picture, PayloadBlock *payload, PngFile *encoded,
-                                   std::string *failure)
+    // The PNG file of a loaded picture: its payload's own bytes, as the
+    // class read them, where they are a whole, valid PNG of the picture,
+    // else the picture encoded, loaded whole where it was not; empty, with
+    // why, when it cannot be had. The picture is disposed of once read, so
+    // that its pixels and the file are not both held longer than it takes.
+    std::span<const uint8_t> PngOf(const FileRun *run, ULONG index, std::unique_ptr<LoadedPicture> picture,
+                                   PayloadBlock *payload, PngFile *encoded, Error *failure)
     {
         const PictureInfo info = picture->Info();
-        if (info.format == "PNG") {
-            *payload = picture->TakePayload();
-            if (IsWholeRgba8Png(payload->bytes(), info.width, info.height))
-                return payload->bytes();
-            *payload = PayloadBlock();
-        }
+        *payload = picture->TakePayload();
+        if (info.format == "PNG" && IsWholeRgba8Png(payload->bytes(), info.width, info.height))
+            return payload->bytes();
+        *payload = PayloadBlock();
+        if (!picture->HoldsPixels() && !(picture = session_.Load(run->file, index, nullptr, failure, run->directory)))
+            return {};
         PngRows rows(info.width, info.height);
         if (!picture->ReadInto(rows)) {
-            *failure = "the picture holds no pixels to read";
+            *failure = {0, "the picture holds no pixels to read"};
             return {};
         }
         picture.reset();
-        *encoded = EncodePng(rows, options_.smallest, failure);
+        *encoded = EncodePng(rows, options_.smallest, &failure->message);
         return {encoded->bytes.get(), encoded->size};
     }
 
@@ -438,10 +447,10 @@ private:
             return Failure(file, index, error);
         PayloadBlock payload;
         PngFile encoded;
-        std::string failure;
-        const std::span<const uint8_t> png = PngOf(std::move(picture), &payload, &encoded, &failure);
-        if (!failure.empty())
-            return Failure(file, index, {0, failure});
+        Error failure{0, ""};
+        const std::span<const uint8_t> png = PngOf(run, index, std::move(picture), &payload, &encoded, &failure);
+        if (!failure.message.empty())
+            return Failure(file, index, failure);
         const std::string place = PlaceOf(run, target);
         if (place.empty())
             return "";
@@ -467,7 +476,7 @@ private:
 
     Session &session_;
     const ConvertOptions &options_;
-    const Session::Depth loadDepth_;
+    const bool passThrough_;  // a valid PNG payload written as it is
     std::mutex folderLock_;
     std::set<std::string> foldersTried_;
     std::map<std::string, int> folderDescriptors_;

@@ -77,6 +77,12 @@ bool MayHaveOwnSize(const PictureKind &kind)
     return entry && (entry->ce_Formats & (FormatBit(EMBLEMPF_Png) | FormatBit(EMBLEMPF_Jpeg2000)));
 }
 
+bool MayHoldPng(const PictureKind &kind)
+{
+    const CatalogueEntry *entry = EntryOf(kind.type);
+    return entry && (entry->ce_Formats & FormatBit(EMBLEMPF_Png));
+}
+
 std::vector<ULONG> PicturesOfSize(const std::vector<PictureKind> &kinds, Size size, bool best)
 {
     std::vector<ULONG> found;

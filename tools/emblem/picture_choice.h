@@ -31,6 +31,8 @@ PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info);
 // Whether the picture's element may hold a payload of its own size (PNG or
 // JPEG 2000), which only its header tells.
 bool MayHaveOwnSize(const PictureKind &kind);
+// Whether its element may hold a PNG payload.
+bool MayHoldPng(const PictureKind &kind);
 
 // Every picture of the size, in picture order; with best, only the one of
 // the element's most bits (32 before 8 before 4 before one), the first of

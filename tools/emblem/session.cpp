@@ -100,8 +100,9 @@ PayloadBlock &PayloadBlock::operator=(PayloadBlock &&other) noexcept
     return *this;
 }
 
-LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload)
-    : program_(program), object_(object), fromDataTypes_(fromDataTypes), payload_(std::move(payload))
+LoadedPicture::LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload,
+                             bool holdsPixels)
+    : program_(program), object_(object), fromDataTypes_(fromDataTypes), payload_(std::move(payload)), holdsPixels_(holdsPixels)
 {
 }
 
@@ -247,8 +248,8 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         {count ? Tag(PDTA_GetNumPictures) : Tag(TAG_IGNORE), TagValue(&stored)},
         {known ? Tag(EMBLEMA_KnownDirectory) : Tag(TAG_IGNORE), TagValue(known.get())},
         {learned ? Tag(EMBLEMA_GetDirectory) : Tag(TAG_IGNORE), TagValue(&made)},
-        {EMBLEMA_HeaderOnly, depth == Depth::Header},
-        {depth == Depth::PixelsAndPayload ? Tag(EMBLEMA_GetPayload) : Tag(TAG_IGNORE), TagValue(&payload)},
+        {EMBLEMA_HeaderOnly, depth != Depth::Pixels},
+        {depth == Depth::HeaderAndPayload ? Tag(EMBLEMA_GetPayload) : Tag(TAG_IGNORE), TagValue(&payload)},
         {TAG_DONE, 0},
     };
     const bool fromStream = ReadAsStream(path);
@@ -294,7 +295,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         program_->IDataTypes->GetDTAttrs(o, EMBLEMA_Element, &element, TAG_DONE);
         block = PayloadBlock(program_.get(), payload, element && element->ee_Length >= 8 ? element->ee_Length - 8 : 0);
     }
-    return std::make_unique<LoadedPicture>(*program_, o, fromStream, std::move(block));
+    return std::make_unique<LoadedPicture>(*program_, o, fromStream, std::move(block), depth == Depth::Pixels);
 }
 
 bool Session::ReadAsStream(const std::string &path)

@@ -75,7 +75,8 @@ private:
 class LoadedPicture {
 public:
     // fromDataTypes: made by NewDTObjectA, so disposed of by DisposeDTObject.
-    LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload);
+    LoadedPicture(standin::ProgramInterfaces &program, Object *object, bool fromDataTypes, PayloadBlock payload,
+                  bool holdsPixels);
     ~LoadedPicture();
     LoadedPicture(const LoadedPicture &) = delete;
     LoadedPicture &operator=(const LoadedPicture &) = delete;
@@ -84,14 +85,17 @@ public:
     // The picture as 8-bit RGBA into the rows' places; false when it holds
     // no pixels to read (a header-only load) or is not of their size.
     bool ReadInto(PngRows &rows) const;
-    // The payload the picture was decoded from, when the load asked for it.
+    // The payload as the class read it, when the load asked for it.
     PayloadBlock TakePayload() { return std::move(payload_); }
+    // Whether it was loaded whole, not its header alone.
+    bool HoldsPixels() const { return holdsPixels_; }
 
 private:
     standin::ProgramInterfaces &program_;
     Object *object_;
     bool fromDataTypes_;
     PayloadBlock payload_;
+    bool holdsPixels_;
 };
 
 // A picture of a damaged file, loaded without the count: its header, or
@@ -124,9 +128,9 @@ public:
     // the class stored one. known: the file's directory from an earlier
     // load; learned: set to the directory when this load read it, also when
     // the picture itself failed. Header: the picture's header and not its
-    // pixels; PixelsAndPayload: the pixels and the payload they were
-    // decoded from.
-    enum class Depth { Pixels, Header, PixelsAndPayload };
+    // pixels; HeaderAndPayload: the header and the whole payload as the
+    // class read it, undecoded.
+    enum class Depth { Pixels, Header, HeaderAndPayload };
     std::unique_ptr<LoadedPicture> Load(const std::string &path, ULONG index, std::optional<ULONG> *count, Error *error,
                                         const Directory &known = nullptr, Directory *learned = nullptr,
                                         Depth depth = Depth::Pixels);
