@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as an icns file, and for each picture the
-// command's own decision whether its PNG payload is written as it is. What
-// it would write is then read as strictly as the strictest viewer reads it
-// (every CRC to IEND, nothing after, no animation) and must show the
-// class's pixels. Nothing may stay alive.
+// command's own decision, from the header and payload alone, whether its
+// PNG payload is written as it is. What it would write is then read as
+// strictly as the strictest viewer reads it (every CRC to IEND, nothing
+// after, no animation) and must load whole and show the class's pixels.
+// Nothing may stay alive.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,15 +34,37 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// The picture's pixels as a whole load gives them, read back as RGBA;
+// empty when it does not load.
+std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULONG width, ULONG height)
+{
+    std::basic_string<uint8_t> pixels;
+    Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
+                                                         DTST_FILE, PDTA_WhichPicture, index, TAG_DONE);
+    if (!o)
+        return pixels;
+    BitMapHeader *header = nullptr;
+    platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    if (header->bmh_Width == width && header->bmh_Height == height) {
+        pixels.resize(size_t(width) * height * 4);
+        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, width * 4, 0, 0, width, height};
+        if (!platform.program->IIntuition->IDoMethod(o, &read))
+            pixels.clear();
+    }
+    platform.program->IIntuition->DisposeObject(o);
+    return pixels;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ClassPlatform &platform = *running;
     platform.WriteInput(data, size);
     for (ULONG index = 0; index < 4; index++) {
+        // As the command decides: the header and the payload alone.
         UBYTE *payload = nullptr;
         Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
-                                                             DTST_FILE, PDTA_WhichPicture, index, EMBLEMA_GetPayload, &payload,
-                                                             TAG_DONE);
+                                                             DTST_FILE, PDTA_WhichPicture, index, EMBLEMA_HeaderOnly, TRUE,
+                                                             EMBLEMA_GetPayload, &payload, TAG_DONE);
         if (!o) {
             Check(payload == nullptr, "a failed load handed out a payload");
             continue;
@@ -51,17 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const EmblemElement *element = nullptr;
         platform.program->IDataTypes->GetDTAttrs(o, EMBLEMA_PayloadFormat, &format, PDTA_BitMapHeader, &header,
                                                  EMBLEMA_Element, &element, TAG_DONE);
+        const ULONG width = header->bmh_Width, height = header->bmh_Height;
         const std::span<const uint8_t> bytes(payload, payload ? element->ee_Length - 8 : 0);
-        if (format == EMBLEMPF_Png && emblem::IsWholeRgba8Png(bytes, header->bmh_Width, header->bmh_Height)) {
-            std::basic_string<uint8_t> pixels(size_t(header->bmh_Width) * header->bmh_Height * 4, 0);
-            pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, ULONG(header->bmh_Width) * 4, 0, 0,
-                                      header->bmh_Width, header->bmh_Height};
-            Check(platform.program->IIntuition->IDoMethod(o, &read) != 0, "a loaded picture gives no pixels back");
-            uint32_t width = 0, height = 0;
+        if (format == EMBLEMPF_Png && emblem::IsWholeRgba8Png(bytes, width, height)) {
+            uint32_t strictWidth = 0, strictHeight = 0;
             std::string why;
-            const icns::Bytes strict = testing_support::DecodePngStrictly(bytes.data(), bytes.size(), &width, &height, &why);
+            const icns::Bytes strict = testing_support::DecodePngStrictly(bytes.data(), bytes.size(), &strictWidth, &strictHeight, &why);
             Check(!strict.empty(), "a payload passed on as it is is refused by a strict reader");
-            Check(width == header->bmh_Width && height == header->bmh_Height, "a payload passed on is of another size");
+            Check(strictWidth == width && strictHeight == height, "a payload passed on is of another size");
+            const std::basic_string<uint8_t> pixels = WholePixels(platform, index, width, height);
+            Check(!pixels.empty(), "a payload passed on as it is does not load whole");
             Check(std::equal(strict.begin(), strict.end(), pixels.begin(), pixels.end()),
                   "a payload passed on shows other pixels than the class's");
         }
