@@ -278,6 +278,7 @@ TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
     EXPECT_NE(run.err.find("many.icns: picture 5: wrote many.iconset/icon_16x16@2x.png"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("many.icns: no picture for icon_512x512@2x.png"), std::string::npos);
     EXPECT_EQ(Emblem({"convert", "many.icns"}).err, "") << "silent without -v";
+    EXPECT_EQ(Emblem({"convert", "--iconset", "quiet.iconset", "many.icns"}).err, "") << "slots left out said with -v only";
 }
 
 // -o DIR takes any selection of any number of files; same-named inputs are

@@ -247,7 +247,8 @@ public:
                 slotNames.push_back(slot.name);
             }
             for (const std::string &name : missing)
-                run->notes.push_back(file + ": no picture for " + name);
+                if (options_.verbose)
+                    run->notes.push_back(file + ": no picture for " + name);
         } else if (options_.size) {
             chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
