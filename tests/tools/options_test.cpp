@@ -247,6 +247,12 @@ TEST_F(OptionsTest, NamesSaySizeScaleAndKind)
     // The default, the largest, by its name.
     ASSERT_EQ(Emblem({"convert", "-o", "here/", "many.icns"}).status, 0);
     EXPECT_EQ(Written("here"), std::vector<std::string>{"many-16x16@2x.png"});
+    // A type only where two pictures written would share a name: one
+    // picture of a size is named by its size alone, whatever else the file holds.
+    ASSERT_EQ(Emblem({"convert", "--size", "16", "-o", "sixteen/", "many.icns"}).status, 0);
+    EXPECT_EQ(Written("sixteen"), std::vector<std::string>{"many-16x16.png"});
+    ASSERT_EQ(Emblem({"convert", "--all", "--size", "32", "-o", "both/", "many.icns"}).status, 0);
+    EXPECT_EQ(Written("both"), (std::vector<std::string>{"many-16x16@2x.png", "many-32x32-ICN#.png", "many-32x32-icl8.png"}));
 }
 
 // Scale everywhere: info shows points and @2x, JSON carries "scale", and

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -167,7 +168,7 @@ struct FileRun {
     bool firstDone = false;            // written from the object that counted
     Directory directory;               // the file's elements, for every load after the first
     std::vector<PictureKind> kinds;    // by picture number, of their own sizes
-    std::vector<std::string> names;    // the made-up names, by place in kinds
+    std::unordered_map<ULONG, std::string> names;  // the made-up names of the pictures chosen, by number
 };
 
 class Converter {
@@ -272,7 +273,16 @@ public:
                 fallbacks.assign(order.begin() + 1, order.end());
         }
 
-        run->names = PictureNames(Stem(file), kinds);
+        // A type or family goes into a name only where two pictures written
+        // from the file would share it, so that a name does not depend on
+        // what else the file holds.
+        std::vector<PictureKind> toWrite;
+        for (ULONG chosenPicture : chosen)
+            if (chosenPicture < kinds.size())
+                toWrite.push_back(kinds[chosenPicture]);
+        const std::vector<std::string> names = PictureNames(Stem(file), toWrite);
+        for (size_t i = 0; i < toWrite.size(); i++)
+            run->names.emplace(toWrite[i].picture, names[i]);
         for (size_t i = 0; i < chosen.size(); i++)
             run->outputs.push_back({chosen[i], Target(run, chosen[i], options_.iconset ? slotNames[i] : ""), fallbacks});
         run->results.assign(run->outputs.size(), "");
@@ -357,7 +367,9 @@ private:
             const std::string family = !known || run->kinds[picture].family == "plain" ? "" : "-" + run->kinds[picture].family;
             name = Stem(run->file) + "-" + std::to_string(picture) + family + ".png";
         } else if (name.empty()) {
-            name = run->names[picture];
+            const auto named = run->names.find(picture);
+            // A picture that took a failed one's place is the only one written.
+            name = named != run->names.end() ? named->second : PictureNames(Stem(run->file), {run->kinds[picture]}).front();
         }
         return (FolderFor(options_, run->file) / name).string();
     }

@@ -119,7 +119,7 @@ const char ConvertHelp[] =
     "  -h, --help         this help\n"
     "\n"
     "Names: STEM-16x16.png, STEM-16x16@2x.png for a picture drawn at twice the\n"
-    "scale, STEM-32x32-icl8.png where two pictures share size and scale,\n"
+    "scale, STEM-32x32-icl8.png where two pictures written share size and scale,\n"
     "STEM-128x128-dark.png for a nested family's; STEM is the FILE's name\n"
     "without its extension, stdin for -.\n"
     "\n"

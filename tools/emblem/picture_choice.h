@@ -51,9 +51,10 @@ struct Slot {
 };
 std::vector<Slot> IconsetSlots(const std::vector<PictureKind> &kinds, std::vector<std::string> *missing);
 
-// STEM-16x16.png, STEM-16x16@2x.png; where two pictures share them, with the
-// element's type (STEM-32x32-icl8.png), and a nested family's name
-// (STEM-128x128-dark.png); the picture number only where even that is shared.
+// The names of the pictures given, those a run writes: STEM-16x16.png,
+// STEM-16x16@2x.png; where two of them share these, with the element's type
+// (STEM-32x32-icl8.png), and a nested family's name (STEM-128x128-dark.png);
+// the picture number only where even that is shared.
 std::vector<std::string> PictureNames(const std::string &stem, const std::vector<PictureKind> &kinds);
 
 }  // namespace emblem
