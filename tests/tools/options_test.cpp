@@ -205,7 +205,7 @@ TEST_F(OptionsTest, HelpForEachCommandAndTheVersion)
 
 // cmake --install puts the command, its library and emblem(1) under the
 // prefix, and the command installed there runs.
-TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
+TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPageWhereverItMoves)
 {
     const std::string prefix = dir.Path("prefix");
     const std::string install = std::string(CMAKE_COMMAND) + " --install " + EMBLEM_BUILD_DIR + " --prefix " + prefix +
@@ -232,6 +232,24 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPage)
                               dir.Path("many.icns") + " > " + dir.Path("piped") + " 2>&1";
     ASSERT_EQ(std::system(piped.c_str()), 0) << ReadFile(dir.Path("piped"));
     EXPECT_NE(ReadFile(dir.Path("piped")).find("\"pictures\": 6"), std::string::npos);
+
+    // Moved away from its prefix, the command says where it looked and
+    // takes the class from where EMBLEM_HOME names; through a link it
+    // finds the class beside the file the link leads to.
+    std::filesystem::create_directory(dir.Path("elsewhere"));
+    std::filesystem::copy_file(prefix + "/bin/emblem", dir.Path("elsewhere/emblem"));
+    const std::string moved = testing_support::ShellCommand(dir.Path("elsewhere/emblem")) + " info " + dir.Path("many.icns");
+    EXPECT_NE(std::system((moved + " > " + dir.Path("lost") + " 2>&1").c_str()), 0);
+    EXPECT_NE(ReadFile(dir.Path("lost")).find("looked for\n  " + dir.Path("elsewhere/libs/datatypes/emblem.datatype")),
+              std::string::npos)
+        << ReadFile(dir.Path("lost"));
+    EXPECT_NE(ReadFile(dir.Path("lost")).find("EMBLEM_HOME"), std::string::npos);
+    const std::string home = "EMBLEM_HOME=" + prefix + "/lib/emblem " + moved + " > " + dir.Path("found") + " 2>&1";
+    EXPECT_EQ(std::system(home.c_str()), 0) << ReadFile(dir.Path("found"));
+    std::filesystem::create_symlink(prefix + "/bin/emblem", dir.Path("elsewhere/linked"));
+    const std::string linked = testing_support::ShellCommand(dir.Path("elsewhere/linked")) + " info " + dir.Path("many.icns") +
+                               " > " + dir.Path("linked.out") + " 2>&1";
+    EXPECT_EQ(std::system(linked.c_str()), 0) << ReadFile(dir.Path("linked.out"));
 }
 
 // Names that say what is inside: size, scale, and the element's type where

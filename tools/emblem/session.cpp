@@ -29,20 +29,32 @@ struct Place {
     std::string libs, descriptors;
 };
 
-// Next to the command in the build tree (libs/datatypes/, DataTypes/), or
-// under its install prefix in the platform's layout (Classes/DataTypes/,
-// DataTypes/).
-Place FindPlace()
+// Where EMBLEM_HOME names, else next to the command's own file (links
+// followed) as in the build tree, else under its install prefix; each in
+// the build tree's layout (libs/datatypes/, DataTypes/) or the platform's
+// (Classes/DataTypes/, DataTypes/). Looked: every folder tried, for the
+// message when none holds the class.
+Place FindPlace(std::vector<std::string> *looked)
 {
+    std::vector<std::filesystem::path> folders;
+    if (const char *home = std::getenv("EMBLEM_HOME"); home && *home)
+        folders.emplace_back(home);
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    const std::filesystem::path here = self.parent_path(), installed = here.parent_path() / "lib" / "emblem";
-    if (std::filesystem::exists(here / "libs" / LibraryName, error))
-        return {(here / "libs").string(), (here / "DataTypes").string()};
-    if (std::filesystem::exists(installed / "Classes" / "DataTypes" / "emblem.datatype", error))
-        return {(installed / "Classes").string(), (installed / "DataTypes").string()};
+    if (!error) {
+        folders.push_back(self.parent_path());
+        folders.push_back(self.parent_path().parent_path() / "lib" / "emblem");
+    }
+    const struct {
+        const char *classes, *library;
+    } layouts[] = {{"libs", "libs/datatypes/emblem.datatype"}, {"Classes", "Classes/DataTypes/emblem.datatype"}};
+    for (const std::filesystem::path &folder : folders) {
+        for (const auto &layout : layouts) {
+            looked->push_back((folder / layout.library).string());
+            if (std::filesystem::exists(folder / layout.library, error))
+                return {(folder / layout.classes).string(), (folder / "DataTypes").string()};
+        }
+    }
     return {};
 }
 
@@ -200,11 +212,15 @@ Session::Session()
 {
     standin::BootOptions options;
     options.testRig = false;
-    const Place place = FindPlace();
+    std::vector<std::string> looked;
+    const Place place = FindPlace(&looked);
     options.libsDirectory = place.libs;
     options.descriptorsDirectory = place.descriptors;
     if (options.libsDirectory.empty()) {
-        startError_ = "cannot find emblem.datatype next to the command or under its install prefix";
+        startError_ = "cannot find emblem.datatype; looked for";
+        for (const std::string &path : looked)
+            startError_ += "\n  " + path;
+        startError_ += "\nset EMBLEM_HOME to the folder that holds Classes/DataTypes/emblem.datatype and DataTypes/";
         return;
     }
     standin::Boot(options);
