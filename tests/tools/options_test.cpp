@@ -201,6 +201,11 @@ TEST_F(OptionsTest, HelpForEachCommandAndTheVersion)
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("--json"), std::string::npos);
     EXPECT_EQ(Emblem({"info", "--help"}).out, info.out);
+    const Outcome version = Emblem({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("emblem ", 0), 0u) << version.out;
+    for (const char *asked : {"-V", "version"})
+        EXPECT_EQ(Emblem({asked}).out, version.out) << asked;
 }
 
 // cmake --install puts the command, its library and emblem(1) under the

@@ -8,7 +8,7 @@ const char Usage[] =
     "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
     "                      [--recompress] [--smallest] [--sync] FILE...\n"
     "       emblem help [info | convert]\n"
-    "       emblem --help | --version\n";
+    "       emblem --help | --version | -V | version\n";
 
 const char InfoUsage[] = "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n";
 
@@ -150,7 +150,7 @@ const char CommandHelp[] =
     "  help VERB  the help of one command, as VERB --help gives it\n"
     "\n"
     "  --help     this help\n"
-    "  --version  the command's version, then the library's\n"
+    "  version, --version, -V  the command's version, then the library's\n"
     "\n"
     "Exit status: 0 when everything was done; 1 when a file or picture could not\n"
     "be read or an output not written (the rest is still done); 2 for bad usage,\n"

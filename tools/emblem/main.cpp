@@ -45,7 +45,7 @@ int main(int argc, char **argv)
             return emblem::UsageError("help takes one of: info, convert");
         return emblem::PrintHelp(about);
     }
-    if (verb == "--version") {
+    if (verb == "--version" || verb == "-V" || verb == "version") {
         emblem::Session session;
         if (!session.ok()) {
             std::fprintf(stderr, "emblem: %s\n", session.StartError().c_str());
