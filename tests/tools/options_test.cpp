@@ -97,7 +97,7 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
     }
     Outcome none = Emblem({"convert", "--size", "48", "many.icns"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48 (error 2009)\n");
+    EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48; it holds --size 16, 32, 16@2x (error 2009)\n");
 }
 
 // The choice is made from the element kinds, not from what happens to

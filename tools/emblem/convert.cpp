@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <cerrno>
 #include <cstring>
@@ -149,6 +150,23 @@ std::string SizeText(Size size)
     return std::to_string(size.width) + " x " + std::to_string(size.height) + (size.scale == 2 ? " @2x" : "");
 }
 
+// The sizes the pictures are of, as --size takes them: 16, 100x10, 16@2x.
+std::string SizesOf(const std::vector<PictureKind> &kinds)
+{
+    std::set<std::tuple<ULONG, ULONG, ULONG>> sizes;
+    for (const PictureKind &kind : kinds) {
+        const ULONG scale = kind.scale ? kind.scale : 1;
+        sizes.emplace(scale, kind.width / scale, kind.height / scale);
+    }
+    std::string text;
+    for (const auto &[scale, width, height] : sizes) {
+        text += text.empty() ? "" : ", ";
+        text += width == height ? std::to_string(width) : std::to_string(width) + "x" + std::to_string(height);
+        text += scale == 2 ? "@2x" : "";
+    }
+    return text;
+}
+
 // One picture to write, and where; with the default choice, the pictures
 // that take its place, best first, should it not load.
 struct Output {
@@ -253,7 +271,8 @@ public:
         } else if (options_.size) {
             chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
-                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)});
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size) +
+                                                                                             "; it holds --size " + SizesOf(kinds)});
         } else if (options_.all) {
             for (const PictureKind &kind : kinds)
                 chosen.push_back(kind.picture);
