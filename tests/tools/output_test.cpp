@@ -249,6 +249,18 @@ TEST_F(OutputTest, AStandardOutputThatFailsIsOneLine)
     }
 }
 
+// PNG bytes are not written to a terminal.
+TEST_F(OutputTest, StandardOutputOnATerminalIsRefused)
+{
+    if (std::system("command -v script > /dev/null") != 0)
+        GTEST_SKIP() << "script, which gives the command a terminal, is not here";
+    const std::string line = "cd " + dir.Path("") + " && script -qec '" + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                             " convert -o - icon.icns' /dev/null > terminal.out 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(line.c_str())), 2);
+    EXPECT_NE(ReadFile(dir.Path("terminal.out")).find("standard output is a terminal"), std::string::npos)
+        << ReadFile(dir.Path("terminal.out"));
+}
+
 // Names of descriptors write into the descriptor, whatever it is open on.
 TEST_F(OutputTest, DescriptorNamesWriteIntoTheirDescriptor)
 {

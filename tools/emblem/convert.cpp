@@ -524,6 +524,10 @@ int RunConvert(const std::vector<std::string> &args)
         return UsageError(wrong, "convert");
     if (options.help)
         return PrintHelp("convert");
+    // PNG bytes would only garble a terminal, and could drive it.
+    if (options.out == "-" && ::isatty(1))
+        return UsageError("standard output is a terminal; send it to a file or a pipe (> FILE, | ...), or give -o FILE",
+                          "convert");
     const std::string collision = Collision(options);
     if (!collision.empty())
         return UsageError(collision, "convert");
