@@ -311,6 +311,12 @@ TEST_F(OutputTest, CollidingOutputsAreRefusedBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("d")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("icon-0.png")));
+    // One file given twice is said to be, --keep-paths or not.
+    for (const char *keep : {"--keep-paths", "--all"}) {
+        const Outcome twice = Emblem({"convert", keep, "-o", "d/", "a/icon.icns", "a/icon.icns"});
+        EXPECT_EQ(twice.status, 2);
+        EXPECT_NE(twice.err.find("a/icon.icns is given twice"), std::string::npos) << twice.err;
+    }
 }
 
 // --all makes its directory only for a picture it is about to write.
