@@ -62,7 +62,9 @@ TEST_F(EmblemCommandTest, InfoJson)
     EXPECT_EQ(mono["name"].text, "good.icns");
     EXPECT_EQ(mono["type"].text, "ics#");
     EXPECT_EQ(mono["format"].text, "one-bit");
-    EXPECT_TRUE(first["items"][1]["type"].IsNull()) << "a picture that failed has no type to show";
+    EXPECT_EQ(first["items"][1]["type"].text, "icl8") << "a picture that failed keeps its element's type";
+    EXPECT_EQ(first["items"][1]["bytes"].number, 100);
+    EXPECT_TRUE(first["items"][1]["format"].IsNull()) << "its payload's format is what failed to be read";
     EXPECT_EQ(first["items"][2]["format"].text, "run-length");
     EXPECT_EQ(first["items"][1]["error"]["code"].number, 2008);
     EXPECT_EQ(first["items"][1]["error"]["message"].text, "Invalid data");

@@ -114,7 +114,10 @@ TEST_F(TrustTest, AListingRefusesWhatALoadRefuses)
     dir.Write("cut.icns", Bytes(whole.begin(), whole.end() - 500));
     const Outcome cut = Emblem({"info", "-v", "cut.icns"});
     EXPECT_EQ(cut.status, 1);
-    EXPECT_NE(cut.out.find("0  failed (error 2007)"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("0  il32  failed (error 2007)"), std::string::npos) << cut.out;
+    const Outcome json = Emblem({"info", "--json", "cut.icns"});
+    EXPECT_NE(json.out.find("{\"code\": 2007, \"message\": \"Not enough data\"}, \"type\": \"il32\", \"format\": null"), std::string::npos)
+        << json.out << "a failed picture keeps its type";
     EXPECT_NE(cut.out.find("its header gives " + std::to_string(whole.size()) + " bytes, the file holds " +
                            std::to_string(whole.size() - 500) + ": cut short"),
               std::string::npos)

@@ -224,8 +224,14 @@ void PrintJson(const Slice &slice, bool verbose, bool checked)
         line += item.picture ? ", " : "";
         line += "{\"picture\": " + std::to_string(item.picture) + ", \"error\": " + ErrorJson(item.error, verbose);
         if (item.error) {
-            line += ", \"type\": null, \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
-                    "\"colors\": null, \"name\": null, \"family\": null, \"scale\": null, \"bits\": null, \"bytes\": null}";
+            // What the element says of itself, where the directory knows it.
+            const bool known = !item.kind.type.empty();
+            line += ", \"type\": " + (known ? Quoted(item.kind.type) : "null") +
+                    ", \"format\": null, \"width\": null, \"height\": null, \"depth\": null, \"masking\": null, "
+                    "\"colors\": null, \"name\": null, \"family\": " + (known ? Quoted(item.kind.family) : "null") +
+                    ", \"scale\": " + (known ? std::to_string(item.kind.scale) : "null") +
+                    ", \"bits\": " + (known && item.kind.bits ? std::to_string(item.kind.bits) : "null") +
+                    ", \"bytes\": " + (known ? std::to_string(item.kind.bytes) : "null") + "}";
             continue;
         }
         line += ", \"type\": " + Quoted(item.info.type) + ", \"format\": " + Quoted(item.info.format);
@@ -292,7 +298,8 @@ void PrintTable(const Slice &slice, bool verbose)
     }
     for (const Item &item : slice.items) {
         if (item.error) {
-            std::printf("  %7lu  failed (error %ld)\n", static_cast<unsigned long>(item.picture), long(item.error->code));
+            std::printf("  %7lu  %-4s  failed (error %ld)\n", static_cast<unsigned long>(item.picture),
+                        item.kind.type.empty() ? "?" : item.kind.type.c_str(), long(item.error->code));
             std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose).c_str());
             continue;
         }
