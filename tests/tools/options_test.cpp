@@ -308,6 +308,15 @@ TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
     EXPECT_NE(run.err.find("many.icns: no picture for icon_512x512@2x.png"), std::string::npos);
     EXPECT_EQ(Emblem({"convert", "many.icns"}).err, "") << "silent without -v";
     EXPECT_EQ(Emblem({"convert", "--iconset", "quiet.iconset", "many.icns"}).err, "") << "slots left out said with -v only";
+
+    // As iconutil takes it: FILE.iconset beside each file, or under -o DIR.
+    std::filesystem::create_directory(dir.Path("sub"));
+    std::filesystem::copy_file(dir.Path("many.icns"), dir.Path("sub/other.icns"));
+    ASSERT_EQ(Emblem({"convert", "--iconset", "many.icns", "sub/other.icns"}).status, 0);
+    EXPECT_EQ(Written("many.iconset"), Written("sub/other.iconset"));
+    ASSERT_EQ(Emblem({"convert", "--iconset", "many.icns", "sub/other.icns", "-o", "sets/"}).status, 0);
+    EXPECT_EQ(Written("sets/other.iconset").size(), 3u);
+    EXPECT_EQ(Emblem({"convert", "--iconset", "one.iconset", "many.icns", "sub/other.icns"}).status, 2) << "DIR takes one file";
 }
 
 // -o DIR takes any selection of any number of files; same-named inputs are

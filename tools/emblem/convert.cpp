@@ -59,15 +59,22 @@ std::filesystem::path MirroredFolder(const ConvertOptions &options, const std::s
     return mirrored;
 }
 
+// Where a file's made-up names go; with --iconset FILE.icns, its
+// STEM.iconset beside it, or under -o DIR.
 std::filesystem::path FolderFor(const ConvertOptions &options, const std::string &file)
 {
+    if (options.iconsetBeside) {
+        const std::filesystem::path beside = options.out ? std::filesystem::path(*options.out) / MirroredFolder(options, file)
+                                                         : std::filesystem::path(file == "-" ? "" : file).parent_path();
+        return beside / (Stem(file) + ".iconset");
+    }
     return BaseFolder(options) / MirroredFolder(options, file);
 }
 
 // What the run's made-up names of a file begin with.
 std::string NamePrefix(const ConvertOptions &options, const std::string &file)
 {
-    return options.iconset ? "icon_" : Stem(file) + "-";
+    return options.iconset || options.iconsetBeside ? "icon_" : Stem(file) + "-";
 }
 
 // Two inputs that would write the same names: what is wrong, before
@@ -259,7 +266,7 @@ public:
         std::vector<ULONG> chosen;
         std::vector<std::string> slotNames;
         std::vector<ULONG> fallbacks;
-        if (options_.iconset) {
+        if (options_.iconset || options_.iconsetBeside) {
             std::vector<std::string> missing;
             for (const Slot &slot : IconsetSlots(loadable, &missing)) {
                 chosen.push_back(slot.picture);
@@ -303,7 +310,8 @@ public:
         for (size_t i = 0; i < toWrite.size(); i++)
             run->names.emplace(toWrite[i].picture, names[i]);
         for (size_t i = 0; i < chosen.size(); i++)
-            run->outputs.push_back({chosen[i], Target(run, chosen[i], options_.iconset ? slotNames[i] : ""), fallbacks});
+            run->outputs.push_back(
+                {chosen[i], Target(run, chosen[i], options_.iconset || options_.iconsetBeside ? slotNames[i] : ""), fallbacks});
         run->results.assign(run->outputs.size(), "");
         if (written && count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
             run->results.front() = Write(run, 0, std::move(picture), error);
@@ -402,7 +410,15 @@ private:
     {
         if (!IntoDirectory(options_))
             return target;
-        const std::filesystem::path path(target), base = BaseFolder(options_), mirrored = MirroredFolder(options_, run->file);
+        const std::filesystem::path path(target);
+        // The folder as the user named it, and what is made beneath it.
+        std::filesystem::path base = BaseFolder(options_), mirrored = MirroredFolder(options_, run->file);
+        if (options_.iconsetBeside) {
+            const std::string set = Stem(run->file) + ".iconset";
+            const std::filesystem::path parent = std::filesystem::path(run->file == "-" ? "" : run->file).parent_path();
+            base = options_.out ? std::filesystem::path(*options_.out) : parent.empty() ? std::filesystem::path(".") : parent;
+            mirrored = options_.out ? mirrored / set : std::filesystem::path(set);
+        }
         const std::string folder = path.parent_path().string();
         std::lock_guard<std::mutex> guard(folderLock_);
         if (!foldersTried_.insert(folder).second) {

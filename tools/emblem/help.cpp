@@ -98,6 +98,8 @@ const char ConvertHelp[] =
     "  --iconset DIR      Apple's iconset layout in DIR (icon_16x16.png to\n"
     "                     icon_512x512@2x.png), each slot from the best picture\n"
     "                     for it; slots the file cannot fill are left out\n"
+    "  --iconset FILE.icns  as iconutil: FILE.iconset beside each FILE given,\n"
+    "                     or under -o DIR; any number of files\n"
     "  -o, --output OUT   the PNG file, - for standard output (not a terminal);\n"
     "                     or a directory (an existing one, or a name ending\n"
     "                     in /), which takes any choice of any number of files\n"

@@ -111,7 +111,7 @@ Option JobsOption(unsigned *jobs)
 
 bool IntoDirectory(const ConvertOptions &options)
 {
-    if (options.all || options.iconset)
+    if (options.all || options.iconset || options.iconsetBeside)
         return true;
     if (!options.out || *options.out == "-")
         return false;
@@ -121,6 +121,7 @@ bool IntoDirectory(const ConvertOptions &options)
 
 std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOptions *options)
 {
+    std::optional<std::string> iconsetFile;
     const std::vector<Option> known = {
         {'p', "picture", true,
          [&](const std::string &value) {
@@ -157,8 +158,14 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         {0, "iconset", true,
          [&](const std::string &value) {
              if (value.empty())
-                 return std::string("takes a directory");
-             options->iconset = value;
+                 return std::string("takes a directory, or the icns files to make FILE.iconset of");
+             // As iconutil takes it: an icns file, whose set goes beside it.
+             if (value.size() > 5 && value.compare(value.size() - 5, 5, ".icns") == 0) {
+                 options->iconsetBeside = true;
+                 iconsetFile = value;
+             } else {
+                 options->iconset = value;
+             }
              return std::string();
          }},
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
@@ -166,12 +173,20 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
     std::string wrong = ParseOptions(args, known, &options->files);
     if (!wrong.empty() || options->help)
         return wrong;
+    if (iconsetFile)
+        options->files.insert(options->files.begin(), *iconsetFile);
     if (options->files.empty())
         return "convert needs at least one file";
-    if (options->iconset && (options->picture || options->size || options->largest || options->all || options->out))
-        return "--iconset chooses its pictures and names itself: no -p, --size, --largest, --all or -o with it";
+    if (options->iconset && options->iconsetBeside)
+        return "--iconset takes a directory or icns files, not both";
+    if ((options->iconset || options->iconsetBeside) && (options->picture || options->size || options->largest || options->all))
+        return "--iconset chooses its pictures and names itself: no -p, --size, --largest or --all with it";
+    if (options->iconset && options->out)
+        return "--iconset DIR names its directory: no -o with it";
+    if (options->iconsetBeside && options->out && *options->out == "-")
+        return "--iconset writes a folder of files: not to standard output";
     if (options->iconset && options->files.size() > 1)
-        return "--iconset makes one icon's set: give one file";
+        return "--iconset DIR makes one icon's set: give one file, or --iconset FILE.icns... for a set beside each";
     if (int(options->picture.has_value()) + int(options->size.has_value()) + int(options->largest) > 1)
         return "-p, --size and --largest each choose the picture: give one of them";
     if (options->all && (options->picture || options->largest))

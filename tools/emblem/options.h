@@ -32,6 +32,7 @@ struct ConvertOptions {
     bool keepPaths = false;  // each input's folder mirrored under the output directory
     bool verbose = false;    // names every file written
     std::optional<std::string> iconset;  // Apple's iconset layout in this directory
+    bool iconsetBeside = false;  // as iconutil: FILE.iconset beside each FILE (or under -o DIR)
     bool help = false;
     std::vector<std::string> files;
 };
