@@ -95,6 +95,13 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(Written(folder), c.written);
     }
+    ASSERT_EQ(Emblem({"convert", "--type", "icl8", "-o", "typed.png", "many.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("typed.png").width, 32u);
+    const Outcome untyped = Emblem({"convert", "--type", "it32", "many.icns"});
+    EXPECT_EQ(untyped.status, 1);
+    EXPECT_NE(untyped.err.find("no picture of type it32; it holds ICN#, ic11, icl8, ics#, ics8, is32"), std::string::npos)
+        << untyped.err;
+    EXPECT_EQ(Emblem({"convert", "--type", "is32", "--size", "16", "many.icns"}).status, 2);
     Outcome none = Emblem({"convert", "--size", "48", "many.icns"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48; it holds --size 16, 32, 16@2x (error 2009)\n");

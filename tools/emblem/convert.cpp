@@ -220,7 +220,7 @@ public:
         const ULONG wanted = options_.picture.value_or(0);
         // Decoded here only when it is sure to be written (with -p or --all)
         // and its payload is not first to be checked for writing as it is.
-        const bool written = (options_.picture || (options_.all && !options_.size)) && !passThrough_;
+        const bool written = (options_.picture || (options_.all && !options_.size && !options_.type)) && !passThrough_;
         std::unique_ptr<LoadedPicture> picture = session_.Load(file, wanted, &count, &error, nullptr, &run->directory,
                                                                written ? Session::Depth::Pixels : Session::Depth::Header);
         std::vector<PictureKind> &kinds = run->kinds;
@@ -280,6 +280,21 @@ public:
             if (chosen.empty() && count)
                 run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size) +
                                                                                              "; it holds --size " + SizesOf(kinds)});
+        } else if (options_.type) {
+            // The file's own first, then a nested family's; with --all, every one.
+            for (const PictureKind &kind : loadable)
+                if (kind.type == *options_.type && (options_.all || chosen.empty()))
+                    chosen.push_back(kind.picture);
+            std::set<std::string> types;
+            for (const PictureKind &kind : kinds)
+                types.insert(kind.type);
+            std::string held;
+            for (const std::string &type : types)
+                held += (held.empty() ? "" : ", ") + type;
+            const std::string asked = options_.type->substr(0, options_.type->find_last_not_of(' ') + 1);
+            if (chosen.empty() && count)
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of type " + asked +
+                                                                                             "; it holds " + held});
         } else if (options_.all) {
             for (const PictureKind &kind : kinds)
                 chosen.push_back(kind.picture);

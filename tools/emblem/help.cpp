@@ -4,18 +4,20 @@ namespace emblem {
 
 const char Usage[] =
     "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n"
-    "       emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
-    "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "                      [--recompress] [--smallest] [--sync] FILE...\n"
+    "       emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
+    "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
+    "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
+    "                      FILE...\n"
     "       emblem help [info | convert]\n"
     "       emblem --help | --version | -V | version\n";
 
 const char InfoUsage[] = "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n";
 
 const char ConvertUsage[] =
-    "usage: emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
-    "                      [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "                      [--recompress] [--smallest] [--sync] FILE...\n";
+    "usage: emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
+    "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
+    "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
+    "                      FILE...\n";
 
 const char ExitStatusText[] =
     "0 when everything was done; 1 when a file or picture could not be read or an\n"
@@ -73,9 +75,9 @@ const char InfoHelp[] =
     "/dev/stdin or <(...) given as FILE is read.\n";
 
 const char ConvertHelp[] =
-    "emblem convert [-p N | --size SIZE | --largest | --all | --iconset DIR]\n"
-    "               [-o OUT] [--numbered] [--keep-paths] [-v] [-j JOBS]\n"
-    "               [--recompress] [--smallest] [--sync] FILE...\n"
+    "emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
+    "               | --iconset DIR] [-o OUT] [--numbered] [--keep-paths] [-v]\n"
+    "               [-j JOBS] [--recompress] [--smallest] [--sync] FILE...\n"
     "\n"
     "Writes pictures of each icns FILE as 8-bit RGBA PNG files. Without an option\n"
     "that chooses, it writes the largest picture (most pixels, then the element's\n"
@@ -93,6 +95,8 @@ const char ConvertHelp[] =
     "                     before 8 before 4 before one; with --all, every\n"
     "                     picture of that size. SIZE is N or WxH in pixels, or\n"
     "                     N@2x or WxH@2x in points at twice the scale\n"
+    "  --type TYPE        the picture of that element type, as info lists it\n"
+    "                     (is32, ic10); with --all, every one of it\n"
     "  --largest          the largest picture, as by default\n"
     "  --all              every picture\n"
     "  --iconset DIR      Apple's iconset layout in DIR (icon_16x16.png to\n"

@@ -139,6 +139,13 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
              options->size = size;
              return std::string();
          }},
+        {0, "type", true,
+         [&](const std::string &value) {
+             if (value.empty() || value.size() > 4)
+                 return std::string("takes an element type of up to four characters, as info lists them (is32, ic10)");
+             options->type = value + std::string(4 - value.size(), ' ');
+             return std::string();
+         }},
         {0, "largest", false, [&](const std::string &) { options->largest = true; return std::string(); }},
         {0, "all", false, [&](const std::string &) { options->all = true; return std::string(); }},
         {'o', "output", true,
@@ -179,16 +186,18 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         return "convert needs at least one file";
     if (options->iconset && options->iconsetBeside)
         return "--iconset takes a directory or icns files, not both";
-    if ((options->iconset || options->iconsetBeside) && (options->picture || options->size || options->largest || options->all))
-        return "--iconset chooses its pictures and names itself: no -p, --size, --largest or --all with it";
+    if ((options->iconset || options->iconsetBeside) &&
+        (options->picture || options->size || options->type || options->largest || options->all))
+        return "--iconset chooses its pictures and names itself: no -p, --size, --type, --largest or --all with it";
     if (options->iconset && options->out)
         return "--iconset DIR names its directory: no -o with it";
     if (options->iconsetBeside && options->out && *options->out == "-")
         return "--iconset writes a folder of files: not to standard output";
     if (options->iconset && options->files.size() > 1)
         return "--iconset DIR makes one icon's set: give one file, or --iconset FILE.icns... for a set beside each";
-    if (int(options->picture.has_value()) + int(options->size.has_value()) + int(options->largest) > 1)
-        return "-p, --size and --largest each choose the picture: give one of them";
+    if (int(options->picture.has_value()) + int(options->size.has_value()) + int(options->type.has_value()) +
+            int(options->largest) > 1)
+        return "-p, --size, --type and --largest each choose the picture: give one of them";
     if (options->all && (options->picture || options->largest))
         return "--all converts every picture (or every one of a --size): no picture number or --largest with it";
     if (options->files.size() > 1 && options->out && !IntoDirectory(*options))

@@ -21,6 +21,7 @@ struct Size {
 struct ConvertOptions {
     std::optional<ULONG> picture;
     std::optional<Size> size;
+    std::optional<std::string> type;  // an element type's four characters: the pictures of it
     bool largest = false;
     bool all = false;
     std::optional<std::string> out;
