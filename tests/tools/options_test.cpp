@@ -313,6 +313,7 @@ TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
     }()) << "32 bits before 8 and 1";
     EXPECT_NE(run.err.find("many.icns: picture 5: wrote many.iconset/icon_16x16@2x.png"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("many.icns: no picture for icon_512x512@2x.png"), std::string::npos);
+    EXPECT_NE(run.err.find("emblem: 1 file, 3 pictures written, 0 failed, "), std::string::npos) << "-v ends with a summary";
     EXPECT_EQ(Emblem({"convert", "many.icns"}).err, "") << "silent without -v";
     EXPECT_EQ(Emblem({"convert", "--iconset", "quiet.iconset", "many.icns"}).err, "") << "slots left out said with -v only";
 

@@ -1,5 +1,7 @@
 // emblem convert: pictures to 8-bit RGBA PNG files, on several threads.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -359,6 +361,7 @@ public:
     // for every picture it kept from being written: an output directory
     // that cannot be made or written into, standard output failing.
     const std::map<std::string, std::string> &RunFailures() const { return runFailures_; }
+    size_t Written() const { return written_.load(); }
 
 private:
     // A picture whose payload may be a PNG to write as it is is loaded with
@@ -530,6 +533,7 @@ private:
             runFailures_.emplace(where, "cannot write " + where + ": " + result.failure);
             return "";
         }
+        written_++;
         if (options_.verbose) {
             std::lock_guard<std::mutex> guard(folderLock_);
             run->notes.push_back(file + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : target));
@@ -544,11 +548,13 @@ private:
     std::set<std::string> foldersTried_;
     std::map<std::string, int> folderDescriptors_;
     std::map<std::string, std::string> runFailures_;
+    std::atomic<size_t> written_{0};
 };
 }  // namespace
 
 int RunConvert(const std::vector<std::string> &args)
 {
+    const auto started = std::chrono::steady_clock::now();
     ConvertOptions options;
     const std::string wrong = ParseConvertOptions(args, &options);
     if (!wrong.empty())
@@ -600,11 +606,13 @@ int RunConvert(const std::vector<std::string> &args)
     InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
 
     int status = 0;
+    size_t failed = 0;
     for (const auto &[where, failure] : converter.RunFailures()) {
         std::fprintf(stderr, "emblem: %s\n", failure.c_str());
         status = 1;
     }
     for (const FileRun &run : runs) {
+        failed += !run.failure.empty() + std::count_if(run.results.begin(), run.results.end(), [](const std::string &r) { return !r.empty(); });
         for (const std::string &note : run.notes)
             std::fprintf(stderr, "emblem: %s\n", note.c_str());
         std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
@@ -617,6 +625,11 @@ int RunConvert(const std::vector<std::string> &args)
         std::fputs(messages.c_str(), stderr);
         if (!messages.empty())
             status = 1;
+    }
+    if (options.verbose) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "emblem: %zu file%s, %zu picture%s written, %zu failed, %.2f s\n", runs.size(),
+                     runs.size() == 1 ? "" : "s", converter.Written(), converter.Written() == 1 ? "" : "s", failed, seconds);
     }
     if (!CloseStandardOutput())
         status = 1;
