@@ -240,6 +240,14 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPageWhereverI
     // DataTypes/, which the installed command's datatypes library reads.
     EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/Classes/DataTypes/emblem.datatype"));
     EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/DataTypes/icns"));
+    // Shell completion: bash's offers the verbs and --size's values.
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/zsh/vendor-completions/_emblem"));
+    const std::string complete = "bash -c 'source " + prefix + "/share/bash-completion/completions/emblem; " +
+                                 "COMP_WORDS=(emblem co); COMP_CWORD=1; _emblem; echo ${COMPREPLY[@]}; " +
+                                 "COMP_WORDS=(emblem convert --size 5); COMP_CWORD=3; _emblem; echo ${COMPREPLY[@]}' > " +
+                                 dir.Path("completed") + " 2>&1";
+    EXPECT_EQ(std::system(complete.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.Path("completed")), "convert\n512 512@2x\n");
     const std::string piped = testing_support::ShellCommand(prefix + "/bin/emblem") + " info --json - < " +
                               dir.Path("many.icns") + " > " + dir.Path("piped") + " 2>&1";
     ASSERT_EQ(std::system(piped.c_str()), 0) << ReadFile(dir.Path("piped"));
