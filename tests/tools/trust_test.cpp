@@ -225,6 +225,8 @@ TEST_F(TrustTest, StandardInputIsAnInputLikeAnyFile)
     EXPECT_EQ(WEXITSTATUS(std::system((emblem + " convert -o - - < x.icns >> x.icns 2> append.err").c_str())), 2);
     EXPECT_NE(ReadFile(dir.Path("append.err")).find("standard output is the input standard input"), std::string::npos);
     EXPECT_TRUE(ReadFile(dir.Path("x.icns")) == Text(icon));
+    EXPECT_EQ(WEXITSTATUS(std::system((emblem + " info - < x.icns > listed.out").c_str())), 0);
+    EXPECT_EQ(ReadFile(dir.Path("listed.out")).rfind("standard input: 1 picture\n", 0), 0u) << "named so in the table too";
 }
 
 // --keep-paths mirrors an input's folder beneath DIR only: its root and

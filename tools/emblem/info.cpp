@@ -281,15 +281,16 @@ void PrintTable(const Slice &slice, bool verbose)
 {
     const FileReport &report = *slice.report;
     const ULONG listed = report.Listed();
+    const char *shown = report.path == "-" ? "standard input" : report.path.c_str();
     if (slice.start == 0) {
         if (!report.pictures) {
             std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
             if (listed == 0)
                 return;
-            std::printf("%s: damaged; %lu picture%s before the damage\n", report.path.c_str(), static_cast<unsigned long>(listed),
+            std::printf("%s: damaged; %lu picture%s before the damage\n", shown, static_cast<unsigned long>(listed),
                         listed == 1 ? "" : "s");
         } else {
-            std::printf("%s: %lu picture%s\n", report.path.c_str(), static_cast<unsigned long>(listed), listed == 1 ? "" : "s");
+            std::printf("%s: %lu picture%s\n", shown, static_cast<unsigned long>(listed), listed == 1 ? "" : "s");
         }
         if (const std::string note = LengthNote(report); !note.empty())
             std::printf("  %s\n", note.c_str());
