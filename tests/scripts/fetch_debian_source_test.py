@@ -11,8 +11,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 loader = importlib.machinery.SourceFileLoader("fetcher", os.path.join(HERE, "..", "..", "scripts", "fetch-debian-source"))
-spec = importlib.util.spec_from_loader("fetcher", loader)
-fetcher = importlib.util.module_from_spec(spec)
+module = importlib.util.spec_from_loader("fetcher", loader)
+fetcher = importlib.util.module_from_spec(module)
 loader.exec_module(fetcher)
 
 NOW = datetime.datetime(2026, 12, 20, 12, 0, tzinfo=datetime.timezone.utc)
