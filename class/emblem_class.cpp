@@ -1,6 +1,8 @@
 #include "class/emblem_class.h"
 
+#include "class/icns_writer.h"
 #include "class/load.h"
+#include "class/picture_sink.h"
 #include "format/emblem_attributes.h"
 
 // What a program can ask of an object beyond the superclass's attributes:
@@ -62,6 +64,34 @@ static bool GetAttribute(EmblemObject *data, opGet *message)
     }
 }
 
+// The object's picture, and those the tags name, as an icns file. With no
+// handle, the probe of whether the mode can be written: RAW can.
+static IPTR WriteObject(Class *cl, Object *o, dtWrite *message)
+{
+    ClassBase *base = BaseOf(cl);
+    if (message->dtw_Mode != DTWM_RAW)
+        return base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(message));
+    if (message->dtw_FileHandle == BNULL)
+        return TRUE;
+    const LoadFacts &facts = static_cast<EmblemObject *>(INST_DATA(cl, o))->eo_Facts;
+    const OwnPicture own = {ScaleOf(facts.lf_ElementType), facts.lf_Png, facts.lf_PngLength};
+    const ULONG code = WriteIcns(cl, o, message, &own);
+    if (code == 0)
+        return TRUE;
+    base->IDOS->SetIoErr(LONG(code));
+    return 0;
+}
+
+// An object of no source (DTST_RAM) starts empty: the program gives it a
+// header and pixels, to write it.
+static ULONG StartEmpty(Class *cl, Object *o)
+{
+    LONG errorLevel = 0, errorNumber = 0;
+    BaseOf(cl)->IDataTypes->SetDTAttrs(o, nullptr, nullptr, PDTA_SourceMode, PMODE_V43, DTA_ErrorLevel, &errorLevel,
+                                       DTA_ErrorNumber, &errorNumber, TAG_DONE);
+    return RefusalResult(errorLevel, errorNumber);
+}
+
 IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
 {
     ClassBase *base = BaseOf(cl);
@@ -74,6 +104,11 @@ IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
         if (GetAttribute(static_cast<EmblemObject *>(INST_DATA(cl, o)), reinterpret_cast<opGet *>(msg)))
             return 1;
         return IIntuition->IDoSuperMethodA(cl, o, msg);
+    case OM_DISPOSE:
+        ReleaseLoadFacts(cl, &static_cast<EmblemObject *>(INST_DATA(cl, o))->eo_Facts);
+        return IIntuition->IDoSuperMethodA(cl, o, msg);
+    case DTM_WRITE:
+        return WriteObject(cl, o, reinterpret_cast<dtWrite *>(msg));
     default:
         return IIntuition->IDoSuperMethodA(cl, o, msg);
     }
@@ -82,7 +117,9 @@ IPTR ClassDispatcher(Class *cl, Object *o, Msg msg)
     if (!created)
         return 0;
     auto data = static_cast<EmblemObject *>(INST_DATA(cl, created));
-    ULONG code = LoadObject(cl, created, reinterpret_cast<opSet *>(msg)->ops_AttrList, &data->eo_Facts);
+    TagItem *attrs = reinterpret_cast<opSet *>(msg)->ops_AttrList;
+    const bool empty = base->IUtility->GetTagData(DTA_SourceType, DTST_FILE, attrs) == DTST_RAM;
+    ULONG code = empty ? StartEmpty(cl, created) : LoadObject(cl, created, attrs, &data->eo_Facts);
     if (code == 0)
         return reinterpret_cast<IPTR>(created);
 

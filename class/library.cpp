@@ -5,6 +5,8 @@
 
 Library *OpenJPEGBase = nullptr;
 OpenJPEGIFace *IOpenJPEG = nullptr;
+Library *DeflateBase = nullptr;
+DeflateIFace *IDeflate = nullptr;
 
 static char LibraryName[] = "emblem.datatype";
 static char IdString[] = EMBLEM_ID_TEXT "\r\n";
@@ -98,9 +100,10 @@ Library *LibInit(Library *base, BPTR segList, ExecIFace *exec)
 }
 
 template <typename I>
-static bool OpenSystemLibrary(ExecIFace *IExec, CONST_STRPTR name, Library *&library, I *&iface)
+static bool OpenSystemLibrary(ExecIFace *IExec, CONST_STRPTR name, Library *&library, I *&iface,
+                              ULONG version = SystemLibraryVersion)
 {
-    library = IExec->OpenLibrary(name, SystemLibraryVersion);
+    library = IExec->OpenLibrary(name, version);
     iface = reinterpret_cast<I *>(IExec->GetInterface(library, "main", 1, nullptr));
     return iface != nullptr;
 }
@@ -120,12 +123,19 @@ BOOL OpenSystemLibraries(ClassBase *base)
         IExec->CloseLibrary(OpenJPEGBase);
         OpenJPEGBase = nullptr;
     }
+    // So is deflate: without it PNG elements are left out of a write.
+    if (!OpenSystemLibrary(IExec, "deflate.library", DeflateBase, IDeflate, 1)) {
+        IExec->CloseLibrary(DeflateBase);
+        DeflateBase = nullptr;
+    }
     return TRUE;
 }
 
 void CloseSystemLibraries(ClassBase *base)
 {
     ExecIFace *IExec = base->IExec;
+    IExec->DropInterface(IDeflate);
+    IExec->CloseLibrary(DeflateBase);
     IExec->DropInterface(IOpenJPEG);
     IExec->CloseLibrary(OpenJPEGBase);
     IExec->DropInterface(base->IGraphics);

@@ -103,6 +103,9 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
         result = InvalidData(&info, EMBLEMIC_UnknownPayload);
     if (result == 0 && read < info.ei_DataLength && !choice->dc_HeaderInFirstBytes)
         result = ReadPayload(base, fh, &info, read, info.ei_DataLength);
+    // A PNG is kept for a write to store as it is, unless it is larger
+    // than the picture it makes, as no PNG worth storing is.
+    BOOL keepPng = FALSE;
     if (result == 0) {
         facts->lf_ElementType = element.ee_Type;
         facts->lf_Element = element;
@@ -110,9 +113,24 @@ ULONG ReadPicture(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Emble
         bmhd->bmh_Depth = choice->dc_PictureDepth;
         if (choice->dc_Masking != mskNone)
             bmhd->bmh_Masking = choice->dc_Masking;
+        keepPng = !headerOnly && choice->dc_Format == EMBLEMPF_Png &&
+                  info.ei_DataLength <= ULONG(info.ei_Width) * info.ei_Height * 4;
+        info.ei_KeepData = info.ei_KeepData || keepPng;
         result = choice->dc_Decoder(cl, o, fh, bmhd, &info);
     }
-    if (result == 0 && info.ei_KeepData) {
+    if (result == 0 && keepPng) {
+        facts->lf_Png = info.ei_Data;
+        facts->lf_PngLength = info.ei_DataLength;
+        info.ei_Data = nullptr;
+        if (payload) {
+            info.ei_Data = static_cast<UBYTE *>(IExec->AllocVec(facts->lf_PngLength, MEMF_SHARED));
+            if (info.ei_Data)
+                IExec->CopyMem(facts->lf_Png, info.ei_Data, facts->lf_PngLength);
+            else
+                result = ERROR_NO_FREE_STORE;
+        }
+    }
+    if (result == 0 && payload) {
         *payload = info.ei_Data;
         info.ei_Data = nullptr;
     }
@@ -205,4 +223,10 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
 
     IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_ObjName, base->IDOS->FilePart(name), TAG_DONE);
     return 0;
+}
+
+void ReleaseLoadFacts(Class *cl, LoadFacts *facts)
+{
+    BaseOf(cl)->IExec->FreeVec(facts->lf_Png);
+    facts->lf_Png = nullptr;
 }

@@ -21,6 +21,10 @@ struct LoadFacts {
     ULONG lf_Cause;  // with DTERROR_INVALID_DATA: why, an EMBLEMIC_ value
     ULONG lf_Family;  // an EMBLEMFAM_ value
     EmblemElement lf_Element;
+    // A PNG payload the picture was decoded from, kept for a write to store
+    // as it is (the object's, for FreeVec); NULL for any other.
+    UBYTE *lf_Png;
+    ULONG lf_PngLength;
 };
 
 // What the creator asked for: which picture, where the count goes (NULL:
@@ -37,4 +41,6 @@ struct LoadRequest {
 };
 
 ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts);
+// What a load left in the facts freed, as the object goes.
+void ReleaseLoadFacts(Class *cl, LoadFacts *facts);
 ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const LoadRequest *request, LoadFacts *facts);

@@ -81,8 +81,9 @@ static ULONG CopyPixels(Class *cl, Object *o, Object *png, ElementInfo *info)
     return result;
 }
 
-// The payload goes once the PNG object holds its pixels: two pictures'
-// worth at most, never three.
+// The payload goes once the PNG object holds its pixels, unless it is kept
+// for a write: the PNG object's pixels and the picture's are the only two
+// blocks of a picture's size.
 ULONG DecodePng(Class *cl, Object *o, BPTR, BitMapHeader *bmhd, ElementInfo *info)
 {
     ULONG result = PrepareArgb(cl, o, bmhd, info, CheckPngPayload);

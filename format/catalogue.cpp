@@ -40,3 +40,9 @@ ULONG MaskTypeFor(ULONG imageType)
     const CatalogueEntry *entry = FindEntry(imageType);
     return entry ? entry->ce_MaskType : 0;
 }
+
+UWORD ScaleOf(ULONG type)
+{
+    const CatalogueEntry *entry = FindEntry(type);
+    return entry ? entry->ce_Scale : 1;
+}

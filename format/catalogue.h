@@ -135,3 +135,5 @@ BOOL ClassifyElement(ULONG type, ElementInfo *info);
 // The EMBLEMFAM_ value of a family type, or EMBLEMFAM_Plain for any other.
 ULONG FamilyOf(ULONG type);
 ULONG MaskTypeFor(ULONG imageType);
+// The scale a type's pictures are drawn at, 1 for a type the system does not know.
+UWORD ScaleOf(ULONG type);

@@ -5,6 +5,7 @@
 // that lists a picture without decoding it.
 #pragma once
 
+#include "host/intuition.h"
 #include "host/utility.h"
 
 enum : Tag {
@@ -46,6 +47,71 @@ enum : Tag {
     // that copies the payload (a PNG written as it is) copies what the
     // class read, not what the file holds by then.
     EMBLEMA_GetPayload = EMBLEMA_Dummy + 9,
+};
+
+// What DTM_WRITE (DTWM_RAW) reads in dtw_AttrList: the object's picture is
+// written as an icns file, with the pictures these name beside it.
+enum : Tag {
+    EMBLEMW_Dummy = EMBLEMA_Dummy + 0x100,
+    // ULONG: which elements each picture becomes, an EMBLEMPROFILE_ value;
+    // EMBLEMPROFILE_Every by default.
+    EMBLEMW_Profile = EMBLEMW_Dummy + 1,
+    // ULONG: the scale of the object's own picture, 1 or 2 (2: drawn at
+    // twice the scale, a 32 x 32 picture of a 16 x 16 point icon). By
+    // default the scale of the element it was loaded from, else 1.
+    EMBLEMW_Scale = EMBLEMW_Dummy + 2,
+    // const EmblemPicture *: further pictures of the plain icon, an array
+    // ended by an entry whose ep_Object is NULL. Any picture object will
+    // do; each is read back with PDTM_READPIXELARRAY.
+    EMBLEMW_Pictures = EMBLEMW_Dummy + 3,
+    // const EmblemPicture *: the same for the dark family, which the file
+    // holds nested in one FD D9 2F A8 element.
+    EMBLEMW_DarkPictures = EMBLEMW_Dummy + 4,
+    // BOOL: a table of contents ("TOC ") first, naming every element that
+    // follows, as the platform's own tools write; TRUE by default.
+    EMBLEMW_TableOfContents = EMBLEMW_Dummy + 5,
+    // ULONG *: where a write that fails stores why, an EMBLEMWC_ value (0
+    // for a failure of the file or of memory, and after a success).
+    EMBLEMW_GetCause = EMBLEMW_Dummy + 6,
+    // ULONG *: where a write stores how many PNG elements the profile
+    // called for that it left out, having no deflate library to make them.
+    EMBLEMW_GetLeftOut = EMBLEMW_Dummy + 7,
+};
+
+// A picture to write beside the object's own.
+struct EmblemPicture {
+    Object *ep_Object;
+    ULONG ep_Scale;  // 1 or 2; 0 reads as 1
+    // Optional: a PNG of the picture that the caller has, stored as it is
+    // in the PNG elements when it is a whole, valid 8-bit RGBA PNG of
+    // exactly the object's pixels, and encoded anew otherwise. An object
+    // of this class loaded from a PNG element offers its own.
+    const UBYTE *ep_Png;
+    ULONG ep_PngLength;
+};
+
+enum : ULONG {
+    // The classic run-length kinds with their masks and the ARGB kinds up
+    // to 128 x 128, PNG above: what every reader shows.
+    EMBLEMPROFILE_Every = 0,
+    // The PNG and ARGB kinds alone.
+    EMBLEMPROFILE_Modern = 1,
+    // Every's, and the one-bit and indexed kinds of the oldest systems.
+    EMBLEMPROFILE_Legacy = 2,
+};
+
+// Why a write failed. IoErr holds ERROR_OBJECT_EXISTS for a slot taken,
+// ERROR_REQUIRED_ARG_MISSING for no pixels, DTERROR_UNKNOWN_COMPRESSION for
+// no deflate library, DTERROR_COULDNT_SAVE for the others; a failure of the
+// file or of memory leaves its own DOS code and no cause.
+enum : ULONG {
+    EMBLEMWC_None = 0,
+    EMBLEMWC_NoKind = 1,       // no element of the profile holds a picture of its size and scale
+    EMBLEMWC_ZeroSize,         // a picture of no pixels
+    EMBLEMWC_NoPixels,         // a picture object that holds no pixels to read back
+    EMBLEMWC_SlotTaken,        // two pictures for one element
+    EMBLEMWC_NoDeflate,        // a picture only PNG elements hold, and no deflate library
+    EMBLEMWC_UnknownProfile,   // EMBLEMW_Profile is none of the EMBLEMPROFILE_ values
 };
 
 // The icon's states an icns file may hold: its own elements, and families

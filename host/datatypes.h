@@ -76,6 +76,7 @@ enum : ULONG {
 };
 
 enum : ULONG {
+    DTM_WRITE = 0x650,
     DTM_WRITEPIXELARRAY = 0x660,
     DTM_READPIXELARRAY = 0x661,
     PDTM_WRITEPIXELARRAY = DTM_WRITEPIXELARRAY,
@@ -92,6 +93,7 @@ enum : UBYTE {
 
 enum : ULONG {
     DTERROR_UNKNOWN_DATATYPE = 2000,
+    DTERROR_COULDNT_SAVE = 2001,
     DTERROR_COULDNT_OPEN = 2002,
     DTERROR_UNKNOWN_COMPRESSION = 2006,
     DTERROR_NOT_ENOUGH_DATA = 2007,
@@ -147,6 +149,21 @@ static_assert(sizeof(opSet) == 12 && sizeof(opGet) == 12);
 
 struct Window;
 struct Requester;
+struct GadgetInfo;
+
+// DTM_WRITE: the object written to a file the caller opened and closes.
+struct dtWrite {
+    ULONG MethodID;
+    GadgetInfo *dtw_GInfo;
+    BPTR dtw_FileHandle;
+    ULONG dtw_Mode;
+    TagItem *dtw_AttrList;
+};
+
+enum : ULONG {
+    DTWM_IFF = 0,  // as the group's IFF form: ILBM for pictures
+    DTWM_RAW = 1,  // in the class's own format
+};
 
 struct DataTypesIFace : Interface {
     ULONG (*vGetDTAttrsA)(DataTypesIFace *Self, Object *o, TagItem *attrs);

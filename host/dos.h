@@ -12,6 +12,8 @@ struct DOSIFace : Interface {
     QUAD (*vGetFilePosition)(DOSIFace *Self, BPTR file);
     QUAD (*vGetFileSize)(DOSIFace *Self, BPTR file);
 
+    LONG (*vWrite)(DOSIFace *Self, BPTR file, CONST_APTR buffer, LONG length);
+
     LONG Read(BPTR file, APTR buffer, LONG length) { return vRead(this, file, buffer, length); }
     LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode) { return vChangeFilePosition(this, file, position, mode); }
     LONG IoErr() { return vIoErr(this); }
@@ -20,6 +22,8 @@ struct DOSIFace : Interface {
     // Both give -1 on failure, with the reason in IoErr.
     QUAD GetFilePosition(BPTR file) { return vGetFilePosition(this, file); }
     QUAD GetFileSize(BPTR file) { return vGetFileSize(this, file); }
+    // The bytes written, or -1 with the reason in IoErr.
+    LONG Write(BPTR file, CONST_APTR buffer, LONG length) { return vWrite(this, file, buffer, length); }
 };
 
 enum : LONG {
@@ -30,6 +34,7 @@ enum : LONG {
 
 enum : LONG {
     MODE_OLDFILE = 1005,
+    MODE_NEWFILE = 1006,
 };
 
 enum : ULONG {
@@ -37,7 +42,10 @@ enum : ULONG {
     ERROR_REQUIRED_ARG_MISSING = 116,
     ERROR_OBJECT_NOT_FOUND = 205,
     ERROR_OBJECT_WRONG_TYPE = 212,
+    ERROR_OBJECT_EXISTS = 203,
     ERROR_SEEK_ERROR = 219,
+    ERROR_DISK_FULL = 221,
+    ERROR_WRITE_PROTECTED = 223,
     ERROR_READ_PROTECTED = 224,
     ERROR_NOT_IMPLEMENTED = 236,
 };

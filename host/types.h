@@ -18,6 +18,7 @@ typedef intptr_t SIPTR;
 typedef int64_t QUAD;
 typedef uint64_t UQUAD;
 typedef void *APTR;
+typedef const void *CONST_APTR;
 typedef char *STRPTR;
 typedef const char *CONST_STRPTR;
 typedef UBYTE *PLANEPTR;

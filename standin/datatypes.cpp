@@ -66,6 +66,7 @@ struct ErrorText {
 
 const ErrorText ErrorTexts[] = {
     {DTERROR_UNKNOWN_DATATYPE, "Unknown data type for %s"},
+    {DTERROR_COULDNT_SAVE, "Couldn't save %s"},
     {DTERROR_COULDNT_OPEN, "Couldn't open %s"},
     {DTERROR_UNKNOWN_COMPRESSION, "Unknown compression type"},
     {DTERROR_NOT_ENOUGH_DATA, "Not enough data"},
@@ -202,6 +203,27 @@ void DisposeDTObject(Object *o)
     CloseLibrary(library);
 }
 
+ULONG SaveDTObjectA(Object *o, Window *, Requester *, CONST_STRPTR file, ULONG mode, BOOL, TagItem *attrs)
+{
+    if (!o || !file) {
+        SetIoErrOfTask(ERROR_REQUIRED_ARG_MISSING);
+        return 0;
+    }
+    BPTR handle = Open(file, MODE_NEWFILE);
+    if (handle == BNULL)
+        return 0;
+    dtWrite message = {DTM_WRITE, nullptr, handle, mode, attrs};
+    const auto written = ULONG(DoMethodA(o, reinterpret_cast<Msg>(&message)));
+    const LONG error = IoErrOfTask();
+    Close(handle);
+    // No icon is written beside it: the stand-in has no Workbench.
+    if (!written) {
+        DeleteFile(file);
+        SetIoErrOfTask(error);
+    }
+    return written;
+}
+
 CONST_STRPTR GetDTString(ULONG id)
 {
     for (const ErrorText &entry : ErrorTexts)
@@ -221,6 +243,8 @@ Interface *MakeDataTypesInterface(Library *base)
     i->vNewDTObjectA = [](DataTypesIFace *, CONST_STRPTR name, TagItem *attrs) { return NewDTObjectA(name, attrs); };
     i->vDisposeDTObject = [](DataTypesIFace *, Object *o) { DisposeDTObject(o); };
     i->vGetDTString = [](DataTypesProgramIFace *, ULONG id) { return GetDTString(id); };
+    i->vSaveDTObjectA = [](DataTypesProgramIFace *, Object *o, Window *w, Requester *r, CONST_STRPTR file, ULONG mode,
+                           BOOL saveIcon, TagItem *attrs) { return SaveDTObjectA(o, w, r, file, mode, saveIcon, attrs); };
     return i;
 }
 

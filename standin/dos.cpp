@@ -34,7 +34,7 @@ FileHandle *HandleOf(BPTR file)
     return BADDR<FileHandle>(file);
 }
 
-LONG CodeOfErrno(int error)
+LONG CodeOfErrno(int error, bool writing = false)
 {
     switch (error) {
     case ENOENT:
@@ -42,7 +42,12 @@ LONG CodeOfErrno(int error)
         return ERROR_OBJECT_NOT_FOUND;
     case EACCES:
     case EPERM:
-        return ERROR_READ_PROTECTED;
+    case EROFS:
+        return writing ? ERROR_WRITE_PROTECTED : ERROR_READ_PROTECTED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERROR_DISK_FULL;
     case EISDIR:
         return ERROR_OBJECT_WRONG_TYPE;
     case ENOMEM:
@@ -60,9 +65,12 @@ struct FaultText {
 const FaultText FaultTexts[] = {
     {ERROR_NO_FREE_STORE, "not enough memory available"},
     {ERROR_REQUIRED_ARG_MISSING, "required argument missing"},
+    {ERROR_OBJECT_EXISTS, "object already exists"},
     {ERROR_OBJECT_NOT_FOUND, "object not found"},
     {ERROR_OBJECT_WRONG_TYPE, "object is not of required type"},
     {ERROR_SEEK_ERROR, "seek failure"},
+    {ERROR_DISK_FULL, "disk is full"},
+    {ERROR_WRITE_PROTECTED, "file is write protected"},
     {ERROR_READ_PROTECTED, "file is read protected"},
     {ERROR_NOT_IMPLEMENTED, "function not implemented"},
 };
@@ -81,11 +89,12 @@ LONG IoErrOfTask()
 
 BPTR Open(CONST_STRPTR name, LONG mode)
 {
-    if (mode != MODE_OLDFILE)
-        Fatal("Open: only MODE_OLDFILE is offered");
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (mode != MODE_OLDFILE && mode != MODE_NEWFILE)
+        Fatal("Open: only MODE_OLDFILE and MODE_NEWFILE are offered");
+    const bool writing = mode == MODE_NEWFILE;
+    int fd = writing ? ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetIoErrOfTask(CodeOfErrno(errno));
+        SetIoErrOfTask(CodeOfErrno(errno, writing));
         return BNULL;
     }
     struct stat info;
@@ -149,6 +158,48 @@ LONG Read(BPTR file, APTR buffer, LONG length)
     handle->position += got;
     // Success leaves the secondary error alone, as the platform may.
     return LONG(got);
+}
+
+LONG Write(BPTR file, CONST_APTR buffer, LONG length)
+{
+    FileHandle *handle = HandleOf(file);
+    if (length < 0 || handle->fd < 0) {
+        SetIoErrOfTask(length < 0 ? ERROR_SEEK_ERROR : ERROR_WRITE_PROTECTED);
+        return -1;
+    }
+    int64_t stop;
+    LONG code = 0;
+    // A disk that fills at the offset: what lies before it is written.
+    const bool failing = ShouldFailWrite(handle->position, length, &stop, &code);
+    const size_t wanted = failing ? size_t(stop - handle->position) : size_t(length);
+    const auto *bytes = static_cast<const UBYTE *>(buffer);
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t put = ::write(handle->fd, bytes + done, wanted - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            SetIoErrOfTask(CodeOfErrno(errno, true));
+            handle->position += int64_t(done);
+            return -1;
+        }
+        done += size_t(put);
+    }
+    handle->position += int64_t(done);
+    if (failing) {
+        SetIoErrOfTask(code);
+        return -1;
+    }
+    return length;
+}
+
+LONG DeleteFile(CONST_STRPTR name)
+{
+    if (::unlink(name) != 0) {
+        SetIoErrOfTask(CodeOfErrno(errno, true));
+        return DOSFALSE;
+    }
+    return DOSTRUE;
 }
 
 LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode)
@@ -247,8 +298,10 @@ Interface *MakeDOSInterface(Library *base)
     i->vFilePart = [](DOSIFace *, CONST_STRPTR path) { return FilePart(path); };
     i->vGetFilePosition = [](DOSIFace *, BPTR f) { return GetFilePosition(f); };
     i->vGetFileSize = [](DOSIFace *, BPTR f) { return GetFileSize(f); };
+    i->vWrite = [](DOSIFace *, BPTR f, CONST_APTR b, LONG n) { return Write(f, b, n); };
     i->vOpen = [](DOSProgramIFace *, CONST_STRPTR name, LONG mode) { return Open(name, mode); };
     i->vClose = [](DOSProgramIFace *, BPTR f) { return Close(f); };
+    i->vDeleteFile = [](DOSProgramIFace *, CONST_STRPTR name) { return DeleteFile(name); };
     i->vFault = [](DOSProgramIFace *, LONG code, CONST_STRPTR header, STRPTR buffer, LONG length) {
         return Fault(code, header, buffer, length);
     };

@@ -30,6 +30,7 @@ struct SiteTrigger {
 };
 SiteTrigger readSite;
 SiteTrigger seekSite;
+SiteTrigger writeSite;
 
 bool FireAt(SiteTrigger &site, bool touched, LONG *code)
 {
@@ -109,6 +110,12 @@ void FailSeekTo(int64_t offset, LONG code)
     seekSite = SiteTrigger{true, offset, code};
 }
 
+void FailWriteAt(int64_t offset, LONG code)
+{
+    std::lock_guard<std::mutex> guard(faultLock);
+    writeSite = SiteTrigger{true, offset, code};
+}
+
 void RefuseAttributes(LONG errorNumber)
 {
     std::lock_guard<std::mutex> guard(faultLock);
@@ -125,6 +132,7 @@ void ClearFaults()
     seekTrigger = {};
     readSite = {};
     seekSite = {};
+    writeSite = {};
     refusing = false;
     refusal = 0;
 }
@@ -164,6 +172,15 @@ bool ShouldFailSeek(int64_t target, LONG *code)
         return true;
     *code = seekTrigger.code;
     return Fire(seekTrigger);
+}
+
+bool ShouldFailWrite(int64_t position, LONG length, int64_t *at, LONG *code)
+{
+    if (!rigArmed.load(std::memory_order_relaxed))
+        return false;
+    std::lock_guard<std::mutex> guard(faultLock);
+    *at = writeSite.offset;
+    return FireAt(writeSite, writeSite.offset >= position && writeSite.offset - position < length, code);
 }
 
 bool RefusalForNewObject(LONG *errorNumber)

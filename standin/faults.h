@@ -17,7 +17,7 @@ enum class Resource { Block, BitMap, Raster, Object, File, CodecObject, CodecNul
 long LiveCount(Resource resource);
 
 // Kinds of allocation that can be made to fail.
-enum class Allocation { AllocVec, AllocBitMap, AllocRaster, MakeClass, NewObject, Decompressor, Stream, PngDecoder, Count_ };
+enum class Allocation { AllocVec, AllocBitMap, AllocRaster, MakeClass, NewObject, Decompressor, Stream, PngDecoder, Compressor, Count_ };
 
 // The k-th allocation of the kind from now on (counted from 1) fails, and
 // with fromThenOn every one after it too.
@@ -30,6 +30,9 @@ void FailSeek(unsigned k, LONG code);
 // the first ChangeFilePosition that would land on it, fails with the code.
 void FailReadAt(int64_t offset, LONG code);
 void FailSeekTo(int64_t offset, LONG code);
+// The first Write whose bytes include the file offset writes those before
+// it, then fails with the code: a disk that fills half way.
+void FailWriteAt(int64_t offset, LONG code);
 // Objects made from now on refuse their attributes with error level 1 and
 // this error number, 0 included, until ClearFaults.
 void RefuseAttributes(LONG errorNumber);

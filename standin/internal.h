@@ -18,6 +18,8 @@ void CountDown(Resource resource);
 bool ShouldFail(Allocation kind);
 bool ShouldFailRead(int64_t position, LONG length, LONG *code);
 bool ShouldFailSeek(int64_t target, LONG *code);
+// *at: the offset where a failing write stops.
+bool ShouldFailWrite(int64_t position, LONG length, int64_t *at, LONG *code);
 bool RefusalForNewObject(LONG *errorNumber);
 void Record(const std::string &entry);
 

@@ -277,6 +277,12 @@ IPTR PictureDispatcher(Class *cl, Object *o, Msg msg)
         return WritePixels(DataOf(cl, o), reinterpret_cast<pdtBlitPixelArray *>(msg));
     case PDTM_READPIXELARRAY:
         return ReadPixels(DataOf(cl, o), reinterpret_cast<pdtBlitPixelArray *>(msg));
+    case DTM_WRITE:
+        // No ILBM writer here: IFF, and any mode a subclass passes on, is
+        // refused as the platform refuses what a class cannot write, the
+        // probe with no file included.
+        SetIoErrOfTask(ERROR_NOT_IMPLEMENTED);
+        return 0;
     default:
         return DoSuperMethodA(cl, o, msg);
     }

@@ -43,16 +43,33 @@ struct DOSProgramIFace : DOSIFace {
     BPTR (*vOpen)(DOSProgramIFace *Self, CONST_STRPTR name, LONG mode);
     LONG (*vClose)(DOSProgramIFace *Self, BPTR file);
     LONG (*vFault)(DOSProgramIFace *Self, LONG code, CONST_STRPTR header, STRPTR buffer, LONG length);
+    LONG (*vDeleteFile)(DOSProgramIFace *Self, CONST_STRPTR name);
 
     BPTR Open(CONST_STRPTR name, LONG mode) { return vOpen(this, name, mode); }
     LONG Close(BPTR file) { return vClose(this, file); }
     LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length) { return vFault(this, code, header, buffer, length); }
+    LONG DeleteFile(CONST_STRPTR name) { return vDeleteFile(this, name); }
 };
 
 struct DataTypesProgramIFace : DataTypesIFace {
     CONST_STRPTR (*vGetDTString)(DataTypesProgramIFace *Self, ULONG id);
+    ULONG (*vSaveDTObjectA)(DataTypesProgramIFace *Self, Object *o, Window *win, Requester *req, CONST_STRPTR file,
+                            ULONG mode, BOOL saveIcon, TagItem *attrs);
 
     CONST_STRPTR GetDTString(ULONG id) { return vGetDTString(this, id); }
+    // Opens the file new, sends DTM_WRITE, closes it, and deletes it when
+    // the write failed; the write's result, IoErr its cause.
+    ULONG SaveDTObjectA(Object *o, Window *win, Requester *req, CONST_STRPTR file, ULONG mode, BOOL saveIcon,
+                        TagItem *attrs)
+    {
+        return vSaveDTObjectA(this, o, win, req, file, mode, saveIcon, attrs);
+    }
+    template <typename... Args>
+    ULONG SaveDTObject(Object *o, Window *win, Requester *req, CONST_STRPTR file, ULONG mode, BOOL saveIcon, Args... tags)
+    {
+        auto list = MakeTags(tags...);
+        return SaveDTObjectA(o, win, req, file, mode, saveIcon, list);
+    }
 };
 
 // exec's interface, which every program starts from.

@@ -22,6 +22,8 @@ LONG Close(BPTR file);
 // a class data of DTST_MEMORY.
 BPTR OpenMemory(const void *data, int64_t size);
 LONG Read(BPTR file, APTR buffer, LONG length);
+LONG Write(BPTR file, CONST_APTR buffer, LONG length);
+LONG DeleteFile(CONST_STRPTR name);
 LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode);
 QUAD GetFilePosition(BPTR file);
 QUAD GetFileSize(BPTR file);
@@ -56,6 +58,7 @@ ULONG GetDTAttrsA(Object *o, TagItem *attrs);
 ULONG SetDTAttrsA(Object *o, Window *win, Requester *req, TagItem *attrs);
 Object *NewDTObjectA(CONST_STRPTR name, TagItem *attrs);
 void DisposeDTObject(Object *o);
+ULONG SaveDTObjectA(Object *o, Window *win, Requester *req, CONST_STRPTR file, ULONG mode, BOOL saveIcon, TagItem *attrs);
 CONST_STRPTR GetDTString(ULONG id);
 
 }  // namespace standin

@@ -39,6 +39,7 @@ protected:
                            {TAG_DONE, 0}};
         LoadFacts facts{};
         Sized result{LoadObject(&wired.cl, o, attrs, &facts), wired.HeaderOf(o)->bmh_Width, wired.HeaderOf(o)->bmh_Height};
+        ReleaseLoadFacts(&wired.cl, &facts);
         program->IIntuition->DisposeObject(o);
         return result;
     }
@@ -68,6 +69,8 @@ protected:
         CONST_STRPTR name = nullptr;
         program->IDataTypes->GetDTAttrs(o, DTA_ObjName, &name, TAG_DONE);
         outcome.name = name ? name : "";
+        ReleaseLoadFacts(&wired.cl, &facts);
+        outcome.facts.lf_Png = nullptr;
         program->IIntuition->DisposeObject(o);
         EXPECT_EQ(CountLive(), NothingAlive);
         return outcome;

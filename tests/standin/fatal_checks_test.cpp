@@ -56,7 +56,7 @@ TEST_F(FatalChecksTest, MisusesStopTheProgram)
              UBYTE buffer[4];
              p.IDOS->Read(BNULL, buffer, 4);
          }},
-        {"Open: only MODE_OLDFILE is offered", [](auto &p) { p.IDOS->Open("x", 1006); }},
+        {"Open: only MODE_OLDFILE and MODE_NEWFILE are offered", [](auto &p) { p.IDOS->Open("x", 1004); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);

@@ -3,34 +3,13 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "format/big_endian.h"
-#include "format/payload_format.h"
+#include "format/png_layout.h"
 
 namespace emblem {
 namespace {
-
-bool TypeIs(const uint8_t *type, const char *name)
-{
-    return std::memcmp(type, name, 4) == 0;
-}
-
-// Four letters; the third upper case, as no PNG defines another yet.
-bool PlausibleType(const uint8_t *type)
-{
-    for (int i = 0; i < 4; i++)
-        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
-            return false;
-    return (type[2] & 0x20) == 0;
-}
-
-bool Critical(const uint8_t *type)
-{
-    return (type[0] & 0x20) == 0;
-}
 
 // The zlib stream of the IDAT chunks, fed a chunk at a time and inflated
 // a window at a time, so that checking a picture's rows costs no block of
@@ -95,48 +74,26 @@ private:
 
 }  // namespace
 
+// The chunks walked by the system's rules, their CRCs taken by libdeflate,
+// the image data fed to the row stream.
+struct StreamingReader : PngChunkReader {
+    RowStream *rows;
+};
+
 bool IsWholeRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t height)
 {
-    if (bytes.size() < sizeof PngSignature || !std::equal(PngSignature, PngSignature + 8, bytes.begin()) || width == 0 ||
-        height == 0)
+    if (bytes.size() > 0xFFFFFFFFu)
         return false;
     RowStream rows(width, height);
-    enum { BeforeImage, InImage, AfterImage } stage = BeforeImage;
-    size_t at = sizeof PngSignature;
-    bool first = true;
-    while (bytes.size() - at >= 12) {
-        const uint8_t *chunk = bytes.data() + at;
-        const uint32_t length = ReadBigEndian32(chunk);
-        const uint8_t *type = chunk + 4, *data = chunk + 8;
-        if (length > 0x7FFFFFFF || length > bytes.size() - at - 12 || !PlausibleType(type))
-            return false;
-        if (ReadBigEndian32(data + length) != libdeflate_crc32(0, type, 4 + size_t(length)))
-            return false;
-        at += 12 + size_t(length);
-        if (first != TypeIs(type, "IHDR"))
-            return false;
-        if (first) {
-            first = false;
-            if (length != 13 || ReadBigEndian32(data) != width || ReadBigEndian32(data + 4) != height || data[8] != 8 ||
-                data[9] != 6 || data[10] != 0 || data[11] != 0 || data[12] != 0)
-                return false;
-        } else if (TypeIs(type, "IDAT")) {
-            if (stage == AfterImage || !rows.Feed(data, length))
-                return false;
-            stage = InImage;
-        } else if (TypeIs(type, "IEND")) {
-            return length == 0 && at == bytes.size() && stage != BeforeImage && rows.Whole();
-        } else if (TypeIs(type, "PLTE")) {
-            // A suggested palette, which only precedes the image.
-            if (stage != BeforeImage)
-                return false;
-        } else if (TypeIs(type, "acTL") || TypeIs(type, "fcTL") || TypeIs(type, "fdAT") || Critical(type)) {
-            return false;
-        } else if (stage == InImage) {
-            stage = AfterImage;
-        }
-    }
-    return false;
+    StreamingReader reader;
+    reader.pcr_Crc32 = [](PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length) {
+        return ULONG(libdeflate_crc32(crc, data, length));
+    };
+    reader.pcr_ImageData = [](PngChunkReader *self, const UBYTE *data, ULONG length) -> BOOL {
+        return static_cast<StreamingReader *>(self)->rows->Feed(data, length);
+    };
+    reader.rows = &rows;
+    return WalkRgba8Png(bytes.data(), ULONG(bytes.size()), width, height, &reader) && rows.Whole();
 }
 
 }  // namespace emblem

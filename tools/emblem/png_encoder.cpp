@@ -2,103 +2,15 @@
 
 #include <libdeflate.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "codecs/png_filters.h"
 #include "format/big_endian.h"
 #include "format/payload_format.h"
 
 namespace emblem {
 namespace {
-
-enum Filter : uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
-const size_t Bpp = 4;
-
-// Every byte of a minus the same byte of b, eight at a time, no carry
-// crossing from one byte into the next.
-inline uint64_t SubtractBytes(uint64_t a, uint64_t b)
-{
-    const uint64_t high = 0x8080808080808080u;
-    return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
-}
-
-// row -= above, byte by byte, a word at a time.
-void FilterUp(uint8_t *row, const uint8_t *above, size_t length)
-{
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, row + i, 8);
-        std::memcpy(&b, above + i, 8);
-        a = SubtractBytes(a, b);
-        std::memcpy(row + i, &a, 8);
-    }
-    for (; i < length; i++)
-        row[i] = uint8_t(row[i] - above[i]);
-}
-
-uint8_t PaethPredictor(int a, int b, int c)
-{
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// One row under filter, into out; above is all zeros for the first row.
-void ApplyFilter(Filter filter, const uint8_t *row, const uint8_t *above, size_t length, uint8_t *out)
-{
-    for (size_t i = 0; i < length; i++) {
-        const int left = i >= Bpp ? row[i - Bpp] : 0, up = above[i], corner = i >= Bpp ? above[i - Bpp] : 0;
-        int predicted = 0;
-        switch (filter) {
-        case None: break;
-        case Sub: predicted = left; break;
-        case Up: predicted = up; break;
-        case Average: predicted = (left + up) / 2; break;
-        case Paeth: predicted = PaethPredictor(left, up, corner); break;
-        }
-        out[i] = uint8_t(row[i] - predicted);
-    }
-}
-
-// The usual heuristic: the filter whose bytes, taken as signed, sum
-// smallest in magnitude.
-size_t Cost(const uint8_t *bytes, size_t length)
-{
-    size_t sum = 0;
-    for (size_t i = 0; i < length; i++)
-        sum += size_t(std::abs(int(int8_t(bytes[i]))));
-    return sum;
-}
-
-// Bottom row first, so that the row above is still unfiltered when a row
-// is filtered against it.
-void FilterRows(PngRows &rows, bool everyFilter)
-{
-    const size_t length = rows.rowBytes() - 1;
-    const std::vector<uint8_t> zeros(everyFilter ? length : 0);
-    std::vector<uint8_t> trial(everyFilter ? 5 * length : 0);
-    for (uint32_t y = rows.height(); y-- > 0;) {
-        uint8_t *row = rows.data() + y * rows.rowBytes();
-        const uint8_t *above = y ? row - rows.rowBytes() + 1 : nullptr;
-        if (!everyFilter) {
-            row[0] = above ? Up : None;
-            if (above)
-                FilterUp(row + 1, above, length);
-            continue;
-        }
-        size_t best = 0, bestCost = SIZE_MAX;
-        for (size_t f = 0; f < 5; f++) {
-            ApplyFilter(Filter(f), row + 1, above ? above : zeros.data(), length, &trial[f * length]);
-            const size_t cost = Cost(&trial[f * length], length);
-            if (cost < bestCost)
-                best = f, bestCost = cost;
-        }
-        row[0] = uint8_t(best);
-        std::memcpy(row + 1, &trial[best * length], length);
-    }
-}
 
 // One compressor per thread and level, kept: making one costs more than
 // deflating a small icon.
@@ -150,7 +62,12 @@ PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure)
         *failure = "out of memory";
         return png;
     }
-    FilterRows(rows, smallest);
+    if (smallest) {
+        std::vector<uint8_t> scratch(AdaptiveFilterScratchBytes(ULONG(rows.rowBytes())));
+        FilterRowsAdaptively(rows.data(), ULONG(rows.rowBytes()), rows.height(), scratch.data());
+    } else {
+        FilterRowsUp(rows.data(), ULONG(rows.rowBytes()), rows.height());
+    }
     const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
     png.bytes.reset(new (std::nothrow) uint8_t[Framing + bound]);
     if (!png.bytes) {

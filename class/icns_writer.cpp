@@ -1,0 +1,273 @@
+#include "class/icns_writer.h"
+
+#include "class/element_encoders.h"
+#include "class/png_payloads.h"
+#include "format/big_endian.h"
+#include "format/emblem_attributes.h"
+#include "format/write_catalogue.h"
+
+namespace {
+
+const ULONG Plain = 0, Dark = 1;
+
+struct PictureToWrite {
+    Object *pw_Object;
+    ULONG pw_Scale;
+    ULONG pw_Family;  // Plain or Dark
+    const UBYTE *pw_Png;
+    ULONG pw_PngLength;
+    ULONG pw_Width;
+    ULONG pw_Height;
+    UBYTE *pw_Pixels;  // ARGB, read back once the pictures are known to fit
+};
+
+struct ElementToWrite {
+    ULONG ew_Type;
+    ULONG ew_Family;
+    UBYTE *ew_Block;  // its header, then its payload
+    ULONG ew_Length;
+};
+
+struct Write {
+    ClassBase *w_Base;
+    ULONG w_Profile;
+    PictureToWrite *w_Pictures;
+    ULONG w_PictureCount;
+    ElementToWrite *w_Elements;
+    ULONG w_ElementCount;
+    ULONG w_LeftOut;
+    ULONG w_Cause;
+};
+
+ULONG Refuse(Write *write, ULONG cause)
+{
+    write->w_Cause = cause;
+    switch (cause) {
+    case EMBLEMWC_SlotTaken: return ERROR_OBJECT_EXISTS;
+    case EMBLEMWC_NoPixels: return ERROR_REQUIRED_ARG_MISSING;
+    case EMBLEMWC_NoDeflate: return DTERROR_UNKNOWN_COMPRESSION;
+    default: return DTERROR_COULDNT_SAVE;
+    }
+}
+
+ULONG CountPictures(const EmblemPicture *list)
+{
+    ULONG count = 0;
+    while (list && list[count].ep_Object)
+        count++;
+    return count;
+}
+
+void AddPictures(Write *write, const EmblemPicture *list, ULONG family)
+{
+    for (ULONG i = 0; list && list[i].ep_Object; i++)
+        write->w_Pictures[write->w_PictureCount++] = {list[i].ep_Object, list[i].ep_Scale ? list[i].ep_Scale : 1, family,
+                                                      list[i].ep_Png, list[i].ep_PngLength, 0, 0, nullptr};
+}
+
+bool Holds(const Write *write, const WriteEntry &entry, const PictureToWrite &picture)
+{
+    return EntryHolds(entry, write->w_Profile, picture.pw_Width, picture.pw_Height, picture.pw_Scale);
+}
+
+// Every picture of a size and scale the profile holds, no element wanted
+// twice in a family, and PNG elements only with the deflate library (the
+// others then still written, those left out counted).
+ULONG CheckPictures(Write *write)
+{
+    DataTypesIFace *IDataTypes = write->w_Base->IDataTypes;
+    for (ULONG i = 0; i < write->w_PictureCount; i++) {
+        PictureToWrite &picture = write->w_Pictures[i];
+        BitMapHeader *header = nullptr;
+        IDataTypes->GetDTAttrs(picture.pw_Object, PDTA_BitMapHeader, &header, TAG_DONE);
+        if (!header)
+            return Refuse(write, EMBLEMWC_NoPixels);
+        picture.pw_Width = header->bmh_Width;
+        picture.pw_Height = header->bmh_Height;
+        if (picture.pw_Width == 0 || picture.pw_Height == 0)
+            return Refuse(write, EMBLEMWC_ZeroSize);
+        ULONG held = 0, written = 0;
+        for (const WriteEntry &entry : WriteCatalogue) {
+            if (!Holds(write, entry, picture))
+                continue;
+            held++;
+            for (ULONG j = 0; j < i; j++)
+                if (write->w_Pictures[j].pw_Family == picture.pw_Family && Holds(write, entry, write->w_Pictures[j]))
+                    return Refuse(write, EMBLEMWC_SlotTaken);
+            if (entry.we_Coding == CodePng && !IDeflate)
+                write->w_LeftOut++;
+            else
+                written++;
+        }
+        if (held == 0)
+            return Refuse(write, EMBLEMWC_NoKind);
+        if (written == 0)
+            return Refuse(write, EMBLEMWC_NoDeflate);
+    }
+    return 0;
+}
+
+ULONG ReadPixels(Write *write)
+{
+    ClassBase *base = write->w_Base;
+    for (ULONG i = 0; i < write->w_PictureCount; i++) {
+        PictureToWrite &picture = write->w_Pictures[i];
+        picture.pw_Pixels = static_cast<UBYTE *>(base->IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
+        if (!picture.pw_Pixels)
+            return ERROR_NO_FREE_STORE;
+        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
+                                  picture.pw_Width, picture.pw_Height};
+        if (!base->IIntuition->IDoMethod(picture.pw_Object, &read))
+            return Refuse(write, EMBLEMWC_NoPixels);
+    }
+    return 0;
+}
+
+// Family by family, in the catalogue's order.
+ULONG MakeElements(Write *write)
+{
+    DeflateCompressor *compressor = IDeflate ? IDeflate->AllocCompressor(PngDeflateLevel) : nullptr;
+    if (IDeflate && !compressor)
+        return ERROR_NO_FREE_STORE;
+    ULONG result = 0;
+    for (ULONG family = Plain; family <= Dark && result == 0; family++)
+        for (const WriteEntry &entry : WriteCatalogue) {
+            if (entry.we_Coding == CodePng && !IDeflate)
+                continue;
+            for (ULONG i = 0; i < write->w_PictureCount && result == 0; i++) {
+                const PictureToWrite &picture = write->w_Pictures[i];
+                if (picture.pw_Family != family || !Holds(write, entry, picture))
+                    continue;
+                const EncodeRequest request = {entry.we_Coding, picture.pw_Pixels, picture.pw_Width, picture.pw_Height,
+                                               compressor, picture.pw_Png, picture.pw_PngLength};
+                ElementToWrite &element = write->w_Elements[write->w_ElementCount];
+                result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
+                if (result == 0) {
+                    element.ew_Type = entry.we_Type;
+                    element.ew_Family = family;
+                    WriteBigEndian32(element.ew_Block, entry.we_Type);
+                    WriteBigEndian32(element.ew_Block + 4, element.ew_Length);
+                    write->w_ElementCount++;
+                }
+            }
+        }
+    if (IDeflate)
+        IDeflate->FreeCompressor(compressor);
+    return result;
+}
+
+ULONG WriteAll(DOSIFace *IDOS, BPTR fh, const UBYTE *bytes, ULONG length)
+{
+    if (IDOS->Write(fh, bytes, LONG(length)) == LONG(length))
+        return 0;
+    const LONG code = IDOS->IoErr();
+    return code != 0 ? ULONG(code) : DTERROR_COULDNT_SAVE;
+}
+
+// The file's header and table of contents, then the plain elements, then
+// the dark family's element holding its own.
+ULONG LayOut(Write *write, BPTR fh, BOOL tableOfContents)
+{
+    ClassBase *base = write->w_Base;
+    UQUAD plainBytes = 0, darkBytes = 0;
+    ULONG plainCount = 0, darkCount = 0;
+    for (ULONG i = 0; i < write->w_ElementCount; i++) {
+        const ElementToWrite &element = write->w_Elements[i];
+        (element.ew_Family == Dark ? darkBytes : plainBytes) += element.ew_Length;
+        (element.ew_Family == Dark ? darkCount : plainCount)++;
+    }
+    const ULONG topCount = plainCount + (darkCount ? 1 : 0);
+    const ULONG headBytes = 8 + (tableOfContents ? 8 + 8 * topCount : 0);
+    const UQUAD darkElement = darkCount ? 8 + darkBytes : 0;
+    const UQUAD total = headBytes + plainBytes + darkElement;
+    if (total > 0x7FFFFFFF)
+        return DTERROR_COULDNT_SAVE;
+
+    UBYTE *head = static_cast<UBYTE *>(base->IExec->AllocVec(headBytes, MEMF_SHARED));
+    if (!head)
+        return ERROR_NO_FREE_STORE;
+    WriteBigEndian32(head, MAKE_ID('i', 'c', 'n', 's'));
+    WriteBigEndian32(head + 4, ULONG(total));
+    if (tableOfContents) {
+        WriteBigEndian32(head + 8, TableOfContentsType);
+        WriteBigEndian32(head + 12, 8 + 8 * topCount);
+        UBYTE *entry = head + 16;
+        for (ULONG i = 0; i < write->w_ElementCount; i++)
+            if (write->w_Elements[i].ew_Family == Plain) {
+                WriteBigEndian32(entry, write->w_Elements[i].ew_Type);
+                WriteBigEndian32(entry + 4, write->w_Elements[i].ew_Length);
+                entry += 8;
+            }
+        if (darkCount) {
+            WriteBigEndian32(head + 16 + 8 * plainCount, DarkFamilyType);
+            WriteBigEndian32(head + 20 + 8 * plainCount, ULONG(darkElement));
+        }
+    }
+    ULONG result = WriteAll(base->IDOS, fh, head, headBytes);
+    base->IExec->FreeVec(head);
+    for (ULONG i = 0; i < write->w_ElementCount && result == 0; i++) {
+        const ElementToWrite &element = write->w_Elements[i];
+        if (element.ew_Family == Dark && (i == 0 || write->w_Elements[i - 1].ew_Family != Dark)) {
+            UBYTE family[8];
+            WriteBigEndian32(family, DarkFamilyType);
+            WriteBigEndian32(family + 4, ULONG(darkElement));
+            result = WriteAll(base->IDOS, fh, family, sizeof family);
+        }
+        if (result == 0)
+            result = WriteAll(base->IDOS, fh, element.ew_Block, element.ew_Length);
+    }
+    return result;
+}
+
+}  // namespace
+
+ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *own)
+{
+    ClassBase *base = BaseOf(cl);
+    ExecIFace *IExec = base->IExec;
+    UtilityIFace *IUtility = base->IUtility;
+    TagItem *tags = message->dtw_AttrList;
+    auto cause = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMW_GetCause, 0, tags));
+    auto leftOut = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMW_GetLeftOut, 0, tags));
+    auto plain = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_Pictures, 0, tags));
+    auto dark = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_DarkPictures, 0, tags));
+
+    Write write = {base, ULONG(IUtility->GetTagData(EMBLEMW_Profile, EMBLEMPROFILE_Every, tags)), nullptr, 0, nullptr, 0, 0, 0};
+    const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark);
+    ULONG result = 0;
+    if (write.w_Profile > EMBLEMPROFILE_Legacy)
+        result = Refuse(&write, EMBLEMWC_UnknownProfile);
+    if (result == 0) {
+        write.w_Pictures = static_cast<PictureToWrite *>(IExec->AllocVec(pictures * sizeof(PictureToWrite), MEMF_SHARED | MEMF_CLEAR));
+        write.w_Elements = static_cast<ElementToWrite *>(
+            IExec->AllocVec(pictures * MostElementsOfOnePicture * sizeof(ElementToWrite), MEMF_SHARED | MEMF_CLEAR));
+        if (!write.w_Pictures || !write.w_Elements)
+            result = ERROR_NO_FREE_STORE;
+    }
+    if (result == 0) {
+        const ULONG scale = ULONG(IUtility->GetTagData(EMBLEMW_Scale, own->op_Scale, tags));
+        write.w_Pictures[0] = {o, scale, Plain, own->op_Png, own->op_PngLength, 0, 0, nullptr};
+        write.w_PictureCount = 1;
+        AddPictures(&write, plain, Plain);
+        AddPictures(&write, dark, Dark);
+        result = CheckPictures(&write);
+    }
+    if (result == 0)
+        result = ReadPixels(&write);
+    if (result == 0)
+        result = MakeElements(&write);
+    if (result == 0)
+        result = LayOut(&write, message->dtw_FileHandle, IUtility->GetTagData(EMBLEMW_TableOfContents, TRUE, tags) != 0);
+
+    for (ULONG i = 0; write.w_Pictures && i < write.w_PictureCount; i++)
+        IExec->FreeVec(write.w_Pictures[i].pw_Pixels);
+    for (ULONG i = 0; i < write.w_ElementCount; i++)
+        IExec->FreeVec(write.w_Elements[i].ew_Block);
+    IExec->FreeVec(write.w_Elements);
+    IExec->FreeVec(write.w_Pictures);
+    if (cause)
+        *cause = result ? write.w_Cause : EMBLEMWC_None;
+    if (leftOut)
+        *leftOut = write.w_LeftOut;
+    return result;
+}

@@ -1,0 +1,135 @@
+#include "class/png_payloads.h"
+
+#include "codecs/png_filters.h"
+#include "format/big_endian.h"
+#include "format/payload_format.h"
+#include "format/png_layout.h"
+
+namespace {
+
+const ULONG ChunkFraming = 12;  // length, type, CRC
+const ULONG HeaderChunkData = 13;
+
+// A chunk whose data is already in place after its length and type; its
+// length, type and CRC written around it. Returns the byte after it.
+UBYTE *CloseChunk(DeflateIFace *IDeflate, UBYTE *chunk, ULONG type, ULONG length)
+{
+    WriteBigEndian32(chunk, length);
+    WriteBigEndian32(chunk + 4, type);
+    WriteBigEndian32(chunk + 8 + length, IDeflate->Crc32(0, chunk + 4, 4 + length));
+    return chunk + ChunkFraming + length;
+}
+
+}  // namespace
+
+ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBYTE *argb, ULONG width, ULONG height,
+                       UBYTE **element, ULONG *length)
+{
+    ExecIFace *IExec = base->IExec;
+    const ULONG rowBytes = 1 + width * 4;
+    const ULONG rawBytes = ULONG(FilteredRowBytes(width, height));
+    UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED));
+    UBYTE *scratch = static_cast<UBYTE *>(IExec->AllocVec(AdaptiveFilterScratchBytes(rowBytes), MEMF_SHARED));
+    const ULONG bound = IDeflate->ZlibCompressBound(compressor, rawBytes);
+    const ULONG framing = 8 + sizeof PngSignature + ChunkFraming + HeaderChunkData + 2 * ChunkFraming;
+    UBYTE *block = rows && scratch ? static_cast<UBYTE *>(IExec->AllocVec(framing + bound, MEMF_SHARED)) : nullptr;
+    ULONG result = ERROR_NO_FREE_STORE;
+    if (block) {
+        for (ULONG y = 0; y < height; y++) {
+            UBYTE *row = rows + y * rowBytes + 1;
+            const UBYTE *pixel = argb + y * width * 4;
+            for (ULONG x = 0; x < width; x++, row += 4, pixel += 4) {
+                row[0] = pixel[1];
+                row[1] = pixel[2];
+                row[2] = pixel[3];
+                row[3] = pixel[0];
+            }
+        }
+        FilterRowsAdaptively(rows, rowBytes, height, scratch);
+        UBYTE *at = block + 8;
+        for (ULONG i = 0; i < sizeof PngSignature; i++)
+            *at++ = PngSignature[i];
+        WriteBigEndian32(at + 8, width);
+        WriteBigEndian32(at + 12, height);
+        // 8 bits, RGBA, deflate, filtered per row, not interlaced.
+        const UBYTE depthAndType[5] = {8, 6, 0, 0, 0};
+        for (ULONG i = 0; i < sizeof depthAndType; i++)
+            at[16 + i] = depthAndType[i];
+        at = CloseChunk(IDeflate, at, MAKE_ID('I', 'H', 'D', 'R'), HeaderChunkData);
+        const ULONG deflated = IDeflate->ZlibCompress(compressor, rows, rawBytes, at + 8, bound);
+        if (deflated != 0) {
+            at = CloseChunk(IDeflate, at, MAKE_ID('I', 'D', 'A', 'T'), deflated);
+            at = CloseChunk(IDeflate, at, MAKE_ID('I', 'E', 'N', 'D'), 0);
+            *element = block;
+            *length = ULONG(at - block);
+            block = nullptr;
+            result = 0;
+        }
+    }
+    IExec->FreeVec(block);
+    IExec->FreeVec(scratch);
+    IExec->FreeVec(rows);
+    return result;
+}
+
+namespace {
+
+// The IDAT chunks' data gathered into one stream, for the library to
+// inflate whole.
+struct GatheringReader : PngChunkReader {
+    UBYTE *gr_Stream;
+    ULONG gr_Length;
+};
+
+ULONG ChunkCrc(PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length)
+{
+    return IDeflate->Crc32(crc, data, length);
+}
+
+BOOL GatherImageData(PngChunkReader *reader, const UBYTE *data, ULONG length)
+{
+    auto gathering = static_cast<GatheringReader *>(reader);
+    for (ULONG i = 0; i < length; i++)
+        gathering->gr_Stream[gathering->gr_Length + i] = data[i];
+    gathering->gr_Length += length;
+    return TRUE;
+}
+
+BOOL RowsArePixels(const UBYTE *rows, const UBYTE *argb, ULONG width, ULONG height)
+{
+    for (ULONG y = 0; y < height; y++) {
+        const UBYTE *row = rows + y * (1 + width * 4) + 1;
+        for (ULONG x = 0; x < width; x++, row += 4, argb += 4)
+            if (row[0] != argb[1] || row[1] != argb[2] || row[2] != argb[3] || row[3] != argb[0])
+                return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYTE *argb, ULONG width, ULONG height)
+{
+    ExecIFace *IExec = base->IExec;
+    const UQUAD rawBytes = FilteredRowBytes(width, height);
+    if (rawBytes > 0xFFFFFFFFu)
+        return FALSE;
+    GatheringReader reader;
+    reader.pcr_Crc32 = ChunkCrc;
+    reader.pcr_ImageData = GatherImageData;
+    // The chunks' data is never longer than the file.
+    reader.gr_Stream = static_cast<UBYTE *>(IExec->AllocVec(length, MEMF_SHARED));
+    reader.gr_Length = 0;
+    UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
+    DeflateDecompressor *decompressor = IDeflate->AllocDecompressor();
+    BOOL holds = FALSE;
+    ULONG used = 0;
+    if (reader.gr_Stream && rows && decompressor && WalkRgba8Png(png, length, width, height, &reader) &&
+        IDeflate->ZlibDecompress(decompressor, reader.gr_Stream, reader.gr_Length, rows, ULONG(rawBytes), &used) &&
+        used == reader.gr_Length && UnfilterRows(rows, 1 + width * 4, height))
+        holds = RowsArePixels(rows, argb, width, height);
+    IDeflate->FreeDecompressor(decompressor);
+    IExec->FreeVec(rows);
+    IExec->FreeVec(reader.gr_Stream);
+    return holds;
+}

@@ -1,0 +1,128 @@
+#include "codecs/png_filters.h"
+
+namespace {
+
+const ULONG Bpp = 4;
+
+LONG Magnitude(LONG v)
+{
+    return v < 0 ? -v : v;
+}
+
+// Every byte of a minus the same byte of b, eight at a time, no carry
+// crossing from one byte into the next.
+inline UQUAD SubtractBytes(UQUAD a, UQUAD b)
+{
+    const UQUAD high = 0x8080808080808080u;
+    return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+}
+
+inline UQUAD Load64(const UBYTE *p)
+{
+    UQUAD v;
+    __builtin_memcpy(&v, p, 8);
+    return v;
+}
+
+inline void Store64(UBYTE *p, UQUAD v)
+{
+    __builtin_memcpy(p, &v, 8);
+}
+
+// row -= above, byte by byte, a word at a time.
+void SubtractRow(UBYTE *row, const UBYTE *above, ULONG length)
+{
+    ULONG i = 0;
+    for (; i + 8 <= length; i += 8)
+        Store64(row + i, SubtractBytes(Load64(row + i), Load64(above + i)));
+    for (; i < length; i++)
+        row[i] = UBYTE(row[i] - above[i]);
+}
+
+UBYTE PaethPredictor(LONG a, LONG b, LONG c)
+{
+    const LONG p = a + b - c, pa = Magnitude(p - a), pb = Magnitude(p - b), pc = Magnitude(p - c);
+    return UBYTE(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+LONG Predicted(UBYTE filter, LONG left, LONG up, LONG corner)
+{
+    switch (filter) {
+    case PngFilterSub: return left;
+    case PngFilterUp: return up;
+    case PngFilterAverage: return (left + up) / 2;
+    case PngFilterPaeth: return PaethPredictor(left, up, corner);
+    default: return 0;
+    }
+}
+
+// One row under filter, into out; no row above the first.
+void ApplyFilter(UBYTE filter, const UBYTE *row, const UBYTE *above, ULONG length, UBYTE *out)
+{
+    for (ULONG i = 0; i < length; i++) {
+        const LONG left = i >= Bpp ? row[i - Bpp] : 0, up = above ? above[i] : 0;
+        const LONG corner = above && i >= Bpp ? above[i - Bpp] : 0;
+        out[i] = UBYTE(row[i] - Predicted(filter, left, up, corner));
+    }
+}
+
+ULONG Cost(const UBYTE *bytes, ULONG length)
+{
+    ULONG sum = 0;
+    for (ULONG i = 0; i < length; i++)
+        sum += ULONG(Magnitude(LONG(BYTE(bytes[i]))));
+    return sum;
+}
+
+}  // namespace
+
+// Bottom row first, so that the row above is still unfiltered when a row
+// is filtered against it.
+void FilterRowsUp(UBYTE *rows, ULONG rowBytes, ULONG height)
+{
+    for (ULONG y = height; y-- > 0;) {
+        UBYTE *row = rows + UQUAD(y) * rowBytes;
+        row[0] = y ? PngFilterUp : PngFilterNone;
+        if (y)
+            SubtractRow(row + 1, row - rowBytes + 1, rowBytes - 1);
+    }
+}
+
+void FilterRowsAdaptively(UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch)
+{
+    const ULONG length = rowBytes - 1;
+    for (ULONG y = height; y-- > 0;) {
+        UBYTE *row = rows + UQUAD(y) * rowBytes;
+        const UBYTE *above = y ? row - rowBytes + 1 : nullptr;
+        ULONG best = 0, bestCost = 0xFFFFFFFFu;
+        for (UBYTE f = 0; f < 5; f++) {
+            ApplyFilter(f, row + 1, above, length, scratch + f * length);
+            const ULONG cost = Cost(scratch + f * length, length);
+            if (cost < bestCost)
+                best = f, bestCost = cost;
+        }
+        row[0] = UBYTE(best);
+        const UBYTE *chosen = scratch + best * length;
+        for (ULONG i = 0; i < length; i++)
+            row[1 + i] = chosen[i];
+    }
+}
+
+BOOL UnfilterRows(UBYTE *rows, ULONG rowBytes, ULONG height)
+{
+    const ULONG length = rowBytes - 1;
+    for (ULONG y = 0; y < height; y++) {
+        UBYTE *row = rows + UQUAD(y) * rowBytes;
+        const UBYTE filter = row[0];
+        if (filter > PngFilterPaeth)
+            return FALSE;
+        UBYTE *pixels = row + 1;
+        const UBYTE *above = y ? pixels - rowBytes : nullptr;
+        for (ULONG i = 0; i < length; i++) {
+            const LONG left = i >= Bpp ? pixels[i - Bpp] : 0, up = above ? above[i] : 0;
+            const LONG corner = above && i >= Bpp ? above[i - Bpp] : 0;
+            pixels[i] = UBYTE(pixels[i] + Predicted(filter, left, up, corner));
+        }
+    }
+    return TRUE;
+}
