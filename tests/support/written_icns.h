@@ -35,4 +35,7 @@ std::string TypesOf(const std::vector<WrittenElement> &elements);
 
 icns::Bytes ReadFileBytes(const std::string &path);
 
+// 64-bit FNV-1a in hex, as the scripts that read with peers hash pixels.
+std::string Fnv1a(const icns::Bytes &bytes);
+
 }  // namespace testing_support

@@ -11,8 +11,11 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/json.h"
 #include "tests/support/platform_test.h"
+#include "tests/support/written_icns.h"
 
 namespace {
+
+using testing_support::Fnv1a;
 
 struct Reference {
     std::string file, type;
@@ -28,17 +31,6 @@ std::vector<Reference> References()
     while (in >> r.file >> r.type >> r.width >> r.height >> r.source >> r.hash)
         references.push_back(r);
     return references;
-}
-
-// 64-bit FNV-1a, as the fixture script hashes the references.
-std::string Fnv1a(const icns::Bytes &bytes)
-{
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001B3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
 }
 
 TEST(PeerFiles, EveryPictureConvertsToItsReference)

@@ -18,6 +18,8 @@
 
 namespace {
 
+using testing_support::Fnv1a;
+
 using icns::Bytes;
 using testing_support::WrittenElement;
 
@@ -25,17 +27,6 @@ struct Slot {
     ULONG pixels, scale;
     bool operator<(const Slot &o) const { return pixels != o.pixels ? pixels < o.pixels : scale < o.scale; }
 };
-
-// 64-bit FNV-1a, as the Pillow script hashes.
-std::string Fnv1a(const Bytes &bytes)
-{
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001B3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
 
 struct ShellRun {
     int status;
