@@ -404,13 +404,14 @@ TEST_F(IcnsWriterTest, AWholeRgbaPngIsStoredAsItIs)
     Object *o = testing_support::NewArgbPicture(*program, 256, 256, argb);
     Object *other = Picture(256, 9);
     const EmblemPicture offered[] = {{o, 2, plain.data(), ULONG(plain.size())}, {}};
-    const EmblemPicture wrong[] = {{o, 2, icns::EncodePngFromArgb(256, 256, opaque).data(), ULONG(plain.size())}, {}};
+    const Bytes ofOther = icns::EncodePngFromArgb(256, 256, opaque);
+    const EmblemPicture wrong[] = {{o, 2, ofOther.data(), ULONG(ofOther.size())}, {}};
     const Saved good = Save(other, {{EMBLEMW_Pictures, TagValue(offered)}});
     ASSERT_EQ(TypesOf(ReadElements(good.file)), "TOC ic08 ic13");
     EXPECT_EQ(ReadElements(good.file)[2].payload, plain);
     const Saved bad = Save(other, {{EMBLEMW_Pictures, TagValue(wrong)}});
     ASSERT_EQ(bad.result, 1u);
-    EXPECT_NE(ReadElements(bad.file)[2].payload, plain);
+    EXPECT_NE(ReadElements(bad.file)[2].payload, ofOther);
     EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, rgba);
     program->IDataTypes->DisposeDTObject(o);
     program->IDataTypes->DisposeDTObject(other);
