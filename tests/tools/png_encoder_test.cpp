@@ -1,7 +1,13 @@
 // The command's PNG writer: what it writes decodes to what it was given.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+
+#include "format/emblem_attributes.h"
+#include "tests/support/picture_reader.h"
+#include "tests/support/platform_test.h"
+#include "tests/support/written_icns.h"
 
 #include "tests/support/strict_png.h"
 #include "tools/emblem/png_check.h"
@@ -49,6 +55,55 @@ TEST(PngEncoderTest, WhatIsWrittenDecodesToThePixelsGiven)
             EXPECT_EQ(height, size.height);
             EXPECT_TRUE(emblem::IsWholeRgba8Png({png.bytes.get(), png.size}, size.width, size.height));
         }
+}
+
+}  // namespace
+
+namespace {
+
+class ClassPngTest : public testing_support::PlatformTest {};
+
+// The class's PNG elements are no larger than this writer's default makes
+// of the same pixels, on every picture of 128 x 128 and up of the sample
+// and the peers' files, and are whole, valid PNGs of those pixels.
+TEST_F(ClassPngTest, TheClassEncodesNoLargerThanTheCommandsDefault)
+{
+    std::vector<std::string> files = {EMBLEM_SOURCE_DIR "/examples/sample.icns"};
+    for (const auto &entry : std::filesystem::directory_iterator(PEER_FIXTURES))
+        if (entry.path().extension() == ".icns")
+            files.push_back(entry.path().string());
+    int compared = 0;
+    for (const std::string &file : files)
+        for (ULONG index = 0;; index++) {
+            const testing_support::Picture picture = testing_support::ReadPicture(*program, file, index);
+            if (!picture.object)
+                break;
+            const uint32_t width = picture.header.bmh_Width, height = picture.header.bmh_Height;
+            if (width != height || (width != 128 && width != 256 && width != 512 && width != 1024))
+                continue;
+            SCOPED_TRACE(file + " picture " + std::to_string(index));
+            Bytes argb(picture.rgba.size());
+            for (size_t i = 0; i < argb.size(); i += 4)
+                argb[i] = picture.rgba[i + 3], argb[i + 1] = picture.rgba[i], argb[i + 2] = picture.rgba[i + 1],
+                argb[i + 3] = picture.rgba[i + 2];
+            Object *o = testing_support::NewArgbPicture(*program, width, height, argb);
+            const std::string out = dir.Path("out.icns");
+            TagItem tags[] = {{EMBLEMW_Profile, EMBLEMPROFILE_Modern}, {EMBLEMW_TableOfContents, FALSE}, {TAG_DONE, 0}};
+            ASSERT_EQ(program->IDataTypes->SaveDTObjectA(o, nullptr, nullptr, out.c_str(), DTWM_RAW, FALSE, tags), 1u);
+            program->IDataTypes->DisposeDTObject(o);
+            const auto elements = testing_support::ReadElements(testing_support::ReadFileBytes(out));
+            ASSERT_EQ(elements.size(), 1u);
+            const Bytes &png = elements[0].payload;
+            EXPECT_TRUE(emblem::IsWholeRgba8Png(png, width, height));
+            emblem::PngRows rows(width, height);
+            for (uint32_t y = 0; y < height; y++)
+                std::copy_n(picture.rgba.begin() + long(y) * width * 4, width * 4, rows.pixels() + y * rows.rowBytes());
+            std::string failure;
+            const emblem::PngFile ours = emblem::EncodePng(rows, false, &failure);
+            EXPECT_LE(png.size(), ours.size);
+            compared++;
+        }
+    EXPECT_GE(compared, 10);
 }
 
 }  // namespace
