@@ -46,19 +46,23 @@ ULONG EncodeElement(ClassBase *base, const EncodeRequest *request, UBYTE **eleme
     ExecIFace *IExec = base->IExec;
     const ULONG pixels = request->er_Width * request->er_Height;
     if (request->er_Coding == CodePng) {
-        if (request->er_Png &&
-            PngHoldsPicture(base, request->er_Png, request->er_PngLength, request->er_Pixels, request->er_Width,
-                            request->er_Height)) {
-            UBYTE *block = static_cast<UBYTE *>(IExec->AllocVec(ElementHeader + request->er_PngLength, MEMF_SHARED));
-            if (!block)
-                return ERROR_NO_FREE_STORE;
-            IExec->CopyMem(request->er_Png, block + ElementHeader, request->er_PngLength);
-            *element = block;
-            *length = ElementHeader + request->er_PngLength;
-            return 0;
+        const BOOL holds = request->er_Png && PngHoldsPicture(base, request->er_Png, request->er_PngLength,
+                                                               request->er_Pixels, request->er_Width, request->er_Height);
+        if (!holds || request->er_Smallest) {
+            const ULONG result = EncodePngElement(base, request->er_Compressor, request->er_Pixels, request->er_Width,
+                                                  request->er_Height, element, length);
+            if (result != 0 || !holds || *length <= ElementHeader + request->er_PngLength)
+                return result;
+            IExec->FreeVec(*element);
+            *element = nullptr;
         }
-        return EncodePngElement(base, request->er_Compressor, request->er_Pixels, request->er_Width, request->er_Height,
-                                element, length);
+        UBYTE *block = static_cast<UBYTE *>(IExec->AllocVec(ElementHeader + request->er_PngLength, MEMF_SHARED));
+        if (!block)
+            return ERROR_NO_FREE_STORE;
+        IExec->CopyMem(request->er_Png, block + ElementHeader, request->er_PngLength);
+        *element = block;
+        *length = ElementHeader + request->er_PngLength;
+        return 0;
     }
 
     const bool packed = request->er_Coding == CodeRunLength || request->er_Coding == CodeRunLengthWithWord ||

@@ -11,6 +11,7 @@ struct EncodeRequest {
     ULONG er_Width;
     ULONG er_Height;
     DeflateCompressor *er_Compressor;  // for CodePng
+    BOOL er_Smallest;  // a PNG the picture came with stored only when smaller than the encoding
     // A PNG the picture came with, stored when PngHoldsPicture says so.
     const UBYTE *er_Png;
     ULONG er_PngLength;

@@ -3,6 +3,7 @@
 #include "class/element_encoders.h"
 #include "class/png_payloads.h"
 #include "format/big_endian.h"
+#include "format/catalogue.h"
 #include "format/emblem_attributes.h"
 #include "format/write_catalogue.h"
 
@@ -31,6 +32,8 @@ struct ElementToWrite {
 struct Write {
     ClassBase *w_Base;
     ULONG w_Profile;
+    BOOL w_Smallest;
+    const EmblemRawElement *w_Others;
     PictureToWrite *w_Pictures;
     ULONG w_PictureCount;
     ElementToWrite *w_Elements;
@@ -48,6 +51,47 @@ ULONG Refuse(Write *write, ULONG cause)
     case EMBLEMWC_NoDeflate: return DTERROR_UNKNOWN_COMPRESSION;
     default: return DTERROR_COULDNT_SAVE;
     }
+}
+
+ULONG CountOthers(const EmblemRawElement *list)
+{
+    ULONG count = 0;
+    while (list && list[count].re_Type)
+        count++;
+    return count;
+}
+
+// An element kept as it is may be of no type the file holds otherwise.
+ULONG CheckOthers(Write *write)
+{
+    for (ULONG i = 0; write->w_Others && write->w_Others[i].re_Type; i++) {
+        const ULONG type = write->w_Others[i].re_Type;
+        ElementInfo info;
+        if (ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain || type == TableOfContentsType ||
+            type == MAKE_ID('i', 'c', 'n', 's') || write->w_Others[i].re_Length > 0x7FFFFFF0)
+            return Refuse(write, EMBLEMWC_OtherElementType);
+    }
+    return 0;
+}
+
+ULONG CopyOthers(Write *write)
+{
+    ExecIFace *IExec = write->w_Base->IExec;
+    for (ULONG i = 0; write->w_Others && write->w_Others[i].re_Type; i++) {
+        const EmblemRawElement &raw = write->w_Others[i];
+        ElementToWrite &element = write->w_Elements[write->w_ElementCount];
+        element.ew_Block = static_cast<UBYTE *>(IExec->AllocVec(8 + raw.re_Length, MEMF_SHARED));
+        if (!element.ew_Block)
+            return ERROR_NO_FREE_STORE;
+        element.ew_Type = raw.re_Type;
+        element.ew_Family = Plain;
+        element.ew_Length = 8 + raw.re_Length;
+        WriteBigEndian32(element.ew_Block, raw.re_Type);
+        WriteBigEndian32(element.ew_Block + 4, element.ew_Length);
+        IExec->CopyMem(raw.re_Data, element.ew_Block + 8, raw.re_Length);
+        write->w_ElementCount++;
+    }
+    return 0;
 }
 
 ULONG CountPictures(const EmblemPicture *list)
@@ -123,14 +167,18 @@ ULONG ReadPixels(Write *write)
     return 0;
 }
 
-// Family by family, in the catalogue's order.
+// Family by family, in the catalogue's order, the elements kept as they are
+// after the plain icon's own.
 ULONG MakeElements(Write *write)
 {
-    DeflateCompressor *compressor = IDeflate ? IDeflate->AllocCompressor(PngDeflateLevel) : nullptr;
+    const LONG level = write->w_Smallest ? PngSmallestLevel : PngDeflateLevel;
+    DeflateCompressor *compressor = IDeflate ? IDeflate->AllocCompressor(level) : nullptr;
     if (IDeflate && !compressor)
         return ERROR_NO_FREE_STORE;
     ULONG result = 0;
-    for (ULONG family = Plain; family <= Dark && result == 0; family++)
+    for (ULONG family = Plain; family <= Dark && result == 0; family++) {
+        if (family == Dark)
+            result = CopyOthers(write);
         for (const WriteEntry &entry : WriteCatalogue) {
             if (entry.we_Coding == CodePng && !IDeflate)
                 continue;
@@ -138,8 +186,9 @@ ULONG MakeElements(Write *write)
                 const PictureToWrite &picture = write->w_Pictures[i];
                 if (picture.pw_Family != family || !Holds(write, entry, picture))
                     continue;
-                const EncodeRequest request = {entry.we_Coding, picture.pw_Pixels, picture.pw_Width, picture.pw_Height,
-                                               compressor, picture.pw_Png, picture.pw_PngLength};
+                const EncodeRequest request = {entry.we_Coding,   picture.pw_Pixels, picture.pw_Width,
+                                               picture.pw_Height, compressor,        write->w_Smallest,
+                                               picture.pw_Png,    picture.pw_PngLength};
                 ElementToWrite &element = write->w_Elements[write->w_ElementCount];
                 result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
                 if (result == 0) {
@@ -151,6 +200,7 @@ ULONG MakeElements(Write *write)
                 }
             }
         }
+    }
     if (IDeflate)
         IDeflate->FreeCompressor(compressor);
     return result;
@@ -232,15 +282,22 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *
     auto plain = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_Pictures, 0, tags));
     auto dark = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_DarkPictures, 0, tags));
 
-    Write write = {base, ULONG(IUtility->GetTagData(EMBLEMW_Profile, EMBLEMPROFILE_Every, tags)), nullptr, 0, nullptr, 0, 0, 0};
+    Write write = {base,
+                   ULONG(IUtility->GetTagData(EMBLEMW_Profile, EMBLEMPROFILE_Every, tags)),
+                   BOOL(IUtility->GetTagData(EMBLEMW_Smallest, FALSE, tags) != 0),
+                   reinterpret_cast<const EmblemRawElement *>(IUtility->GetTagData(EMBLEMW_OtherElements, 0, tags)),
+                   nullptr, 0, nullptr, 0, 0, 0};
     const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark);
+    const ULONG elements = pictures * MostElementsOfOnePicture + CountOthers(write.w_Others);
     ULONG result = 0;
     if (write.w_Profile > EMBLEMPROFILE_Legacy)
         result = Refuse(&write, EMBLEMWC_UnknownProfile);
+    if (result == 0)
+        result = CheckOthers(&write);
     if (result == 0) {
         write.w_Pictures = static_cast<PictureToWrite *>(IExec->AllocVec(pictures * sizeof(PictureToWrite), MEMF_SHARED | MEMF_CLEAR));
         write.w_Elements = static_cast<ElementToWrite *>(
-            IExec->AllocVec(pictures * MostElementsOfOnePicture * sizeof(ElementToWrite), MEMF_SHARED | MEMF_CLEAR));
+            IExec->AllocVec(elements * sizeof(ElementToWrite), MEMF_SHARED | MEMF_CLEAR));
         if (!write.w_Pictures || !write.w_Elements)
             result = ERROR_NO_FREE_STORE;
     }

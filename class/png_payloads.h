@@ -5,7 +5,7 @@
 #include "class/class_base.h"
 
 // An 8-bit RGBA PNG of width x height ARGB pixels, each row filtered by the
-// filter that suits it and deflated at the library's strong level, into a
+// filter that suits it and deflated by the compressor, into a
 // block for FreeVec after room for an element header of 8 bytes; 0, or
 // ERROR_NO_FREE_STORE.
 ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBYTE *argb, ULONG width, ULONG height,
@@ -16,5 +16,6 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBY
 // check is short: the picture is then encoded, not stored unchecked.
 BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYTE *argb, ULONG width, ULONG height);
 
-// The level EncodePngElement deflates at.
+// The levels PNG elements are deflated at: by default, and the strongest.
 inline constexpr LONG PngDeflateLevel = 9;
+inline constexpr LONG PngSmallestLevel = 12;

@@ -76,6 +76,23 @@ enum : Tag {
     // ULONG *: where a write stores how many PNG elements the profile
     // called for that it left out, having no deflate library to make them.
     EMBLEMW_GetLeftOut = EMBLEMW_Dummy + 7,
+    // BOOL: PNG elements in the fewest bytes the writer can make, several
+    // times slower: every row filtered by its best filter and deflated at
+    // the strongest level, and a PNG the picture came with stored only when
+    // it is smaller than that. FALSE by default.
+    EMBLEMW_Smallest = EMBLEMW_Dummy + 8,
+    // const EmblemRawElement *: elements the writer makes nothing of (a
+    // version, a name, an info dictionary), written as they are after the
+    // plain icon's own, in order; an array ended by an entry of type 0. A
+    // type the writer makes, a family type, "TOC " or "icns" is refused.
+    EMBLEMW_OtherElements = EMBLEMW_Dummy + 9,
+};
+
+// An element kept as it is: its type and its payload.
+struct EmblemRawElement {
+    ULONG re_Type;
+    const UBYTE *re_Data;
+    ULONG re_Length;  // of the payload, the header's 8 bytes not counted
 };
 
 // A picture to write beside the object's own.
@@ -112,6 +129,7 @@ enum : ULONG {
     EMBLEMWC_SlotTaken,        // two pictures for one element
     EMBLEMWC_NoDeflate,        // a picture only PNG elements hold, and no deflate library
     EMBLEMWC_UnknownProfile,   // EMBLEMW_Profile is none of the EMBLEMPROFILE_ values
+    EMBLEMWC_OtherElementType, // an element of EMBLEMW_OtherElements of a type the file holds otherwise
 };
 
 // The icon's states an icns file may hold: its own elements, and families

@@ -459,6 +459,61 @@ TEST_F(IcnsWriterTest, EveryPictureOfTheSampleWritesAgain)
     EXPECT_EQ(CountLive(), NothingAlive);
 }
 
+// Elements the writer makes nothing of go as they are after the plain
+// icon's own, in order, named in the table of contents; one of a type the
+// file holds otherwise is refused.
+TEST_F(IcnsWriterTest, OtherElementsAreKeptInOrder)
+{
+    Object *o = Picture(16);
+    Object *dark = Picture(16, 4);
+    const Bytes version = {0x42, 0x28, 0, 0}, name = {'A', 'p', 'p'};
+    const EmblemRawElement others[] = {{icns::TypeCode("icnV"), version.data(), ULONG(version.size())},
+                                       {icns::TypeCode("name"), name.data(), ULONG(name.size())},
+                                       {0, nullptr, 0}};
+    const EmblemPicture darkList[] = {{dark, 1, nullptr, 0}, {}};
+    const Saved saved = Save(o, {{EMBLEMW_OtherElements, TagValue(others)}, {EMBLEMW_DarkPictures, TagValue(darkList)}});
+    ASSERT_EQ(saved.result, 1u) << saved.code;
+    const auto elements = ReadElements(saved.file);
+    EXPECT_EQ(TypesOf(elements), "TOC is32 s8mk ic04 icnV name dark [is32 s8mk ic04]");
+    EXPECT_EQ(elements[4].payload, version);
+    EXPECT_EQ(elements[5].payload, name);
+    for (const char *type : {"is32", "t8mk", "TOC ", "slct", "icns"}) {
+        SCOPED_TRACE(type);
+        const EmblemRawElement refused[] = {{icns::TypeCode(type), name.data(), ULONG(name.size())}, {0, nullptr, 0}};
+        const Saved bad = Save(o, {{EMBLEMW_OtherElements, TagValue(refused)}});
+        EXPECT_EQ(bad.code, LONG(DTERROR_COULDNT_SAVE));
+        EXPECT_EQ(bad.cause, EMBLEMWC_OtherElementType);
+    }
+    program->IDataTypes->DisposeDTObject(o);
+    program->IDataTypes->DisposeDTObject(dark);
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
+// With EMBLEMW_Smallest a PNG the picture came with is stored only when the
+// strongest encoding is no smaller.
+TEST_F(IcnsWriterTest, TheSmallestKeepsTheSmallerPng)
+{
+    const Bytes argb = testing_support::IconPixels(256, 256, 6);
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(256, 256, argb));
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"tEXt", Bytes(200000, 'x'), {}, {}});
+    const Bytes padded = icns::JoinPng(chunks);
+    Object *o = testing_support::NewArgbPicture(*program, 256, 256, argb);
+    Object *first = Picture(16);
+    const EmblemPicture list[] = {{o, 1, padded.data(), ULONG(padded.size())}, {}};
+    const Saved stored = Save(first, {{EMBLEMW_Pictures, TagValue(list)}});
+    EXPECT_EQ(ReadElements(stored.file).back().payload, padded);
+    const Saved smallest = Save(first, {{EMBLEMW_Pictures, TagValue(list)}, {EMBLEMW_Smallest, TRUE}});
+    const Bytes encoded = ReadElements(smallest.file).back().payload;
+    EXPECT_LT(encoded.size(), padded.size() / 2);
+    EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, testing_support::ArgbToRgba(argb));
+    const EmblemPicture small[] = {{o, 1, encoded.data(), ULONG(encoded.size())}, {}};
+    const Saved again = Save(first, {{EMBLEMW_Pictures, TagValue(small)}, {EMBLEMW_Smallest, TRUE}});
+    EXPECT_EQ(ReadElements(again.file).back().payload, encoded) << "no smaller encoding: stored";
+    program->IDataTypes->DisposeDTObject(o);
+    program->IDataTypes->DisposeDTObject(first);
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
 TEST(PaletteMapping, TheNearestColourAndTheMask)
 {
     const uint8_t argb[] = {0xFF, 0xFA, 0xFA, 0xFA, 0xFF, 0x12, 0x00, 0x00, 0xFF, 0x80, 0x80, 0x80, 0x7F, 0x00, 0x00, 0x00};
