@@ -302,12 +302,14 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *
             result = ERROR_NO_FREE_STORE;
     }
     if (result == 0) {
-        const ULONG scale = ULONG(IUtility->GetTagData(EMBLEMW_Scale, own->op_Scale, tags));
-        write.w_Pictures[0] = {o, scale, Plain, own->op_Png, own->op_PngLength, 0, 0, nullptr};
-        write.w_PictureCount = 1;
+        if (IUtility->GetTagData(EMBLEMW_OwnPicture, TRUE, tags)) {
+            const ULONG scale = ULONG(IUtility->GetTagData(EMBLEMW_Scale, own->op_Scale, tags));
+            write.w_Pictures[0] = {o, scale, Plain, own->op_Png, own->op_PngLength, 0, 0, nullptr};
+            write.w_PictureCount = 1;
+        }
         AddPictures(&write, plain, Plain);
         AddPictures(&write, dark, Dark);
-        result = CheckPictures(&write);
+        result = write.w_PictureCount ? CheckPictures(&write) : Refuse(&write, EMBLEMWC_NoPictures);
     }
     if (result == 0)
         result = ReadPixels(&write);

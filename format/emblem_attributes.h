@@ -86,6 +86,10 @@ enum : Tag {
     // plain icon's own, in order; an array ended by an entry of type 0. A
     // type the writer makes, a family type, "TOC " or "icns" is refused.
     EMBLEMW_OtherElements = EMBLEMW_Dummy + 9,
+    // BOOL: whether the object's own picture is written; TRUE by default.
+    // FALSE makes the object the writer of the pictures the tags name
+    // alone (an empty one of DTST_RAM will do).
+    EMBLEMW_OwnPicture = EMBLEMW_Dummy + 10,
 };
 
 // An element kept as it is: its type and its payload.
@@ -130,6 +134,7 @@ enum : ULONG {
     EMBLEMWC_NoDeflate,        // a picture only PNG elements hold, and no deflate library
     EMBLEMWC_UnknownProfile,   // EMBLEMW_Profile is none of the EMBLEMPROFILE_ values
     EMBLEMWC_OtherElementType, // an element of EMBLEMW_OtherElements of a type the file holds otherwise
+    EMBLEMWC_NoPictures,       // no picture to write at all
 };
 
 // The icon's states an icns file may hold: its own elements, and families

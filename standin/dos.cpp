@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "standin/platform.h"
 #include "standin/libraries.h"
@@ -22,6 +23,7 @@ struct alignas(16) FileHandle {
     const UBYTE *data;
     int64_t size;
     int64_t position;
+    std::vector<UBYTE> *written;  // a handle over memory that is written, not read
 };
 
 
@@ -103,16 +105,31 @@ BPTR Open(CONST_STRPTR name, LONG mode)
         SetIoErrOfTask(ERROR_OBJECT_WRONG_TYPE);
         return BNULL;
     }
-    auto handle = new FileHandle{fd, nullptr, 0, 0};
+    auto handle = new FileHandle{fd, nullptr, 0, 0, nullptr};
     CountUp(Resource::File);
     return MKBADDR(handle);
 }
 
 BPTR OpenMemory(const void *data, int64_t size)
 {
-    auto handle = new FileHandle{-1, static_cast<const UBYTE *>(data), size, 0};
+    auto handle = new FileHandle{-1, static_cast<const UBYTE *>(data), size, 0, nullptr};
     CountUp(Resource::File);
     return MKBADDR(handle);
+}
+
+BPTR OpenMemoryOutput()
+{
+    auto handle = new FileHandle{-1, nullptr, 0, 0, new std::vector<UBYTE>()};
+    CountUp(Resource::File);
+    return MKBADDR(handle);
+}
+
+std::vector<UBYTE> TakeMemoryOutput(BPTR file)
+{
+    FileHandle *handle = HandleOf(file);
+    if (!handle->written)
+        Fatal("TakeMemoryOutput of a handle that is not written to memory");
+    return std::move(*handle->written);
 }
 
 LONG Close(BPTR file)
@@ -122,6 +139,7 @@ LONG Close(BPTR file)
     FileHandle *handle = HandleOf(file);
     if (handle->fd >= 0)
         ::close(handle->fd);
+    delete handle->written;
     delete handle;
     CountDown(Resource::File);
     return DOSTRUE;
@@ -163,7 +181,7 @@ LONG Read(BPTR file, APTR buffer, LONG length)
 LONG Write(BPTR file, CONST_APTR buffer, LONG length)
 {
     FileHandle *handle = HandleOf(file);
-    if (length < 0 || handle->fd < 0) {
+    if (length < 0 || (handle->fd < 0 && !handle->written)) {
         SetIoErrOfTask(length < 0 ? ERROR_SEEK_ERROR : ERROR_WRITE_PROTECTED);
         return -1;
     }
@@ -173,6 +191,18 @@ LONG Write(BPTR file, CONST_APTR buffer, LONG length)
     const bool failing = ShouldFailWrite(handle->position, length, &stop, &code);
     const size_t wanted = failing ? size_t(stop - handle->position) : size_t(length);
     const auto *bytes = static_cast<const UBYTE *>(buffer);
+    if (handle->written) {
+        std::vector<UBYTE> &out = *handle->written;
+        if (out.size() < size_t(handle->position) + wanted)
+            out.resize(size_t(handle->position) + wanted);
+        std::memcpy(out.data() + handle->position, bytes, wanted);
+        handle->position += int64_t(wanted);
+        if (failing) {
+            SetIoErrOfTask(code);
+            return -1;
+        }
+        return length;
+    }
     size_t done = 0;
     while (done < wanted) {
         const ssize_t put = ::write(handle->fd, bytes + done, wanted - done);

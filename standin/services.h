@@ -2,6 +2,8 @@
 // these.
 #pragma once
 
+#include <vector>
+
 #include "host/datatypes.h"
 #include "host/dos.h"
 #include "host/exec.h"
@@ -21,6 +23,10 @@ LONG Close(BPTR file);
 // A handle that reads the bytes in memory, as the datatypes library gives
 // a class data of DTST_MEMORY.
 BPTR OpenMemory(const void *data, int64_t size);
+// A handle whose writes go to memory, for a program that wants a file's
+// bytes before they go anywhere; taken once, before Close.
+BPTR OpenMemoryOutput();
+std::vector<UBYTE> TakeMemoryOutput(BPTR file);
 LONG Read(BPTR file, APTR buffer, LONG length);
 LONG Write(BPTR file, CONST_APTR buffer, LONG length);
 LONG DeleteFile(CONST_STRPTR name);

@@ -241,6 +241,7 @@ TEST_F(IcnsWriterTest, PicturesThatCannotBeWrittenAreRefused)
         {"1024 at both scales, one ic10", {{1024, 1}, {1024, 2}}, EMBLEMPROFILE_Every, true, ERROR_OBJECT_EXISTS,
          EMBLEMWC_SlotTaken},
         {"a profile that is none", {{16, 1}}, 7, true, DTERROR_COULDNT_SAVE, EMBLEMWC_UnknownProfile},
+        {"nothing but the writer", {{0, 1}}, EMBLEMPROFILE_Every, true, DTERROR_COULDNT_SAVE, EMBLEMWC_NoPictures},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,8 +259,10 @@ TEST_F(IcnsWriterTest, PicturesThatCannotBeWrittenAreRefused)
             list.push_back({objects.back(), slot.scale, nullptr, 0});
         }
         list.push_back({});
+        const bool writerOnly = c.cause == EMBLEMWC_NoPictures;
         const Saved saved = Save(objects[0], {{EMBLEMW_Profile, c.profile},
                                               {EMBLEMW_Scale, c.pictures[0].scale},
+                                              {EMBLEMW_OwnPicture, !writerOnly},
                                               {EMBLEMW_Pictures, TagValue(list.data() + 1)}});
         for (Object *o : objects)
             program->IDataTypes->DisposeDTObject(o);
