@@ -9,6 +9,7 @@ namespace emblem {
 
 int RunInfo(const std::vector<std::string> &args);
 int RunConvert(const std::vector<std::string> &args);
+int RunCreate(const std::vector<std::string> &args);
 
 // 2 after printing what was wrong and the usage: the verb's, with where its
 // help is, or the command's.

@@ -8,7 +8,10 @@ const char Usage[] =
     "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
     "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
     "                      FILE...\n"
-    "       emblem help [info | convert]\n"
+    "       emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
+    "                     [--upscale] [--dark INPUT]... [--smallest] [--no-toc]\n"
+    "                     [-v] INPUT... | --from PICTURE.png\n"
+    "       emblem help [info | convert | create]\n"
     "       emblem --help | --version | -V | version\n";
 
 const char InfoUsage[] = "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n";
@@ -18,6 +21,11 @@ const char ConvertUsage[] =
     "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
     "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
     "                      FILE...\n";
+
+const char CreateUsage[] =
+    "usage: emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
+    "                     [--upscale] [--dark INPUT]... [--smallest] [--no-toc]\n"
+    "                     [-v] INPUT... | --from PICTURE.png\n";
 
 const char ExitStatusText[] =
     "0 when everything was done; 1 when a file or picture could not be read or an\n"
@@ -31,7 +39,10 @@ const char ExamplesText[] =
     "emblem convert --largest --keep-paths -o icons/ */AppIcon.icns\n"
     "                                     a batch of same-named files, kept apart\n"
     "curl -s URL | emblem convert -o - - > icon.png   from a pipe to a pipe\n"
-    "emblem info -v --json *.icns         what each file holds, why a picture fails\n";
+    "emblem info -v --json *.icns         what each file holds, why a picture fails\n"
+    "emblem create App.iconset            App.icns from Apple's iconset layout\n"
+    "emblem create --from icon.png -o App.icns  every size from one picture\n"
+    "emblem create --profile legacy -o Old.icns App.icns  the classic kinds added\n";
 
 namespace {
 
@@ -148,12 +159,57 @@ const char ConvertHelp[] =
     "icns; messages name it standard input. A cause that stops a whole run (a\n"
     "folder that takes no new file, a failing standard output) is said once.\n";
 
+const char CreateHelp[] =
+    "emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
+    "              [--upscale] [--dark INPUT]... [--smallest] [--no-toc] [-v]\n"
+    "              INPUT... | --from PICTURE.png\n"
+    "\n"
+    "Writes an icns file of the pictures given, through the class, in elements\n"
+    "every reader shows. Each INPUT is a PNG file (of any colour type, depth or\n"
+    "interlacing; its size is the image's, NAME@2x.png at twice the scale), an\n"
+    "iconset folder in iconutil's layout (icon_16x16.png to icon_512x512@2x.png),\n"
+    "or an icns file, whose pictures are written again (its elements that hold no\n"
+    "picture, such as icnV, name or info, kept as they are). A PNG that is a\n"
+    "whole, valid 8-bit RGBA PNG of its picture is stored as it is in the PNG\n"
+    "elements; any other picture is encoded. By default only the sizes given are\n"
+    "written; one no element holds is refused, with the sizes that fit.\n"
+    "\n"
+    "  -o, --output OUT.icns  the file, - for standard output (not a terminal);\n"
+    "                     App.icns beside App.iconset when that is the input\n"
+    "  --profile every    is32 to it32 with their masks, ic04 and ic05 (ARGB),\n"
+    "                     PNG from ic07 up: what every reader shows (default)\n"
+    "  --profile modern   the ARGB and PNG elements alone\n"
+    "  --profile legacy   every's, and the one-bit and indexed elements of the\n"
+    "                     oldest systems (ICN#, icl4, icl8, ics#, ich#, ...)\n"
+    "  --resize           each size of the profile not given made from the\n"
+    "                     nearest larger picture (Lanczos-3, in premultiplied\n"
+    "                     alpha); a PNG larger than 1024 may then be given\n"
+    "  --from PICTURE.png  every size of the profile made from one picture\n"
+    "  --upscale          with --resize or --from, sizes larger than any picture\n"
+    "                     given too, which are otherwise left out\n"
+    "  --dark INPUT       a PNG file or iconset of the dark icon, nested as\n"
+    "                     today's writers nest it; any number of them\n"
+    "  --smallest         every PNG element in the fewest bytes: every filter and\n"
+    "                     the strongest deflate, a given PNG stored only when\n"
+    "                     smaller; several times slower\n"
+    "  --no-toc           no table of contents, which the platform's own tools\n"
+    "                     write first\n"
+    "  -v, --verbose      each element written with its bytes, and the sizes\n"
+    "                     left out\n"
+    "  -h, --help         this help\n"
+    "\n"
+    "Refused, with nothing written: a file that is neither PNG nor icns, a PNG\n"
+    "over 1024 a side without --resize or --from (over 8192 always), two\n"
+    "inputs for one size, an empty iconset. The file is written whole or not at\n"
+    "all, never over an input, as convert writes its files.\n";
+
 const char CommandHelp[] =
     "emblem: the pictures of Apple icns icon files, through emblem.datatype\n"
     "\n"
     "Commands:\n"
     "  info       list the pictures of each file\n"
     "  convert    write pictures as PNG files\n"
+    "  create     write an icns file of PNG files, an iconset or icns files\n"
     "  help VERB  the help of one command, as VERB --help gives it\n"
     "\n"
     "  --help     this help\n"
@@ -163,7 +219,8 @@ const char CommandHelp[] =
     "be read or an output not written (the rest is still done); 2 for bad usage,\n"
     "when nothing is done; a run ended by a signal dies of that signal.\n"
     "\n"
-    "See 'emblem help info' and 'emblem help convert', and emblem(1).\n";
+    "See 'emblem help info', 'emblem help convert', 'emblem help create', and\n"
+    "emblem(1).\n";
 
 }  // namespace
 
@@ -175,6 +232,8 @@ const char *HelpText(const std::string &verb)
         return InfoHelp;
     if (verb == "convert")
         return ConvertHelp;
+    if (verb == "create")
+        return CreateHelp;
     return nullptr;
 }
 

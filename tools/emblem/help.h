@@ -10,10 +10,11 @@ extern const char Usage[];
 // One verb's usage; what follows "Exit status" and "Examples" in the manual.
 extern const char InfoUsage[];
 extern const char ConvertUsage[];
+extern const char CreateUsage[];
 extern const char ExitStatusText[];
 extern const char ExamplesText[];
 
-// The whole help for verb "" (the command), "info" or "convert"; NULL for
+// The whole help for verb "" (the command), "info", "convert" or "create"; NULL for
 // any other verb.
 const char *HelpText(const std::string &verb);
 

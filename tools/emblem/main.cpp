@@ -11,7 +11,7 @@ namespace emblem {
 
 int UsageError(const std::string &what, const std::string &verb)
 {
-    const char *usage = verb == "info" ? InfoUsage : verb == "convert" ? ConvertUsage : Usage;
+    const char *usage = verb == "info" ? InfoUsage : verb == "convert" ? ConvertUsage : verb == "create" ? CreateUsage : Usage;
     std::fprintf(stderr, "emblem: %s\n%s", what.c_str(), usage);
     if (!verb.empty())
         std::fprintf(stderr, "see 'emblem help %s'\n", verb.c_str());
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     if (verb == "help") {
         const std::string about = args.empty() ? "" : args.front();
         if (args.size() > 1 || !emblem::HelpText(about))
-            return emblem::UsageError("help takes one of: info, convert");
+            return emblem::UsageError("help takes one of: info, convert, create");
         return emblem::PrintHelp(about);
     }
     if (verb == "--version" || verb == "-V" || verb == "version") {
@@ -59,5 +59,7 @@ int main(int argc, char **argv)
         return emblem::RunInfo(args);
     if (verb == "convert")
         return emblem::RunConvert(args);
+    if (verb == "create")
+        return emblem::RunCreate(args);
     return emblem::UsageError("unknown command '" + verb + "'");
 }

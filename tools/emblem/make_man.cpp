@@ -29,14 +29,14 @@ int main(int argc, char **argv)
 {
     const char *version = argc > 1 ? argv[1] : "";
     std::printf(".TH EMBLEM 1 \"\" \"emblem %s\" \"User Commands\"\n", version);
-    std::puts(".SH NAME\nemblem \\- list and convert the pictures of Apple icns icon files");
+    std::puts(".SH NAME\nemblem \\- list, convert and make Apple icns icon files");
     std::puts(".SH SYNOPSIS");
     const std::string usage = emblem::Usage;
     Verbatim(usage.substr(usage.find("emblem")).c_str());
     std::puts(".SH DESCRIPTION");
     Verbatim(emblem::HelpText(""));
     std::puts(".SH OPTIONS");
-    for (const char *verb : {"info", "convert"})
+    for (const char *verb : {"info", "convert", "create"})
         Verbatim(emblem::HelpText(verb));
     std::puts(".SH EXIT STATUS");
     Verbatim(emblem::ExitStatusText);

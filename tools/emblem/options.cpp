@@ -224,4 +224,74 @@ std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *
     return "";
 }
 
+std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptions *options)
+{
+    const std::vector<Option> known = {
+        {'o', "output", true,
+         [&](const std::string &value) {
+             if (value.empty())
+                 return std::string("takes an output name");
+             options->out = value;
+             return std::string();
+         }},
+        {0, "profile", true,
+         [&](const std::string &value) {
+             const char *names[] = {"every", "modern", "legacy"};
+             for (ULONG i = 0; i < 3; i++)
+                 if (value == names[i]) {
+                     options->profile = i;
+                     return std::string();
+                 }
+             return std::string("takes every, modern or legacy");
+         }},
+        {0, "dark", true,
+         [&](const std::string &value) {
+             if (value.empty())
+                 return std::string("takes a PNG file or an iconset of the dark icon");
+             options->dark.push_back(value);
+             return std::string();
+         }},
+        {0, "resize", false, [&](const std::string &) { options->resize = true; return std::string(); }},
+        {0, "from", true,
+         [&](const std::string &value) {
+             if (value.empty())
+                 return std::string("takes the PNG file to make every size from");
+             options->from = value;
+             return std::string();
+         }},
+        {0, "upscale", false, [&](const std::string &) { options->upscale = true; return std::string(); }},
+        {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
+        {0, "no-toc", false, [&](const std::string &) { options->toc = false; return std::string(); }},
+        {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
+        {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
+    };
+    std::string wrong = ParseOptions(args, known, &options->inputs);
+    if (!wrong.empty() || options->help)
+        return wrong;
+    if (std::count(options->inputs.begin(), options->inputs.end(), "-"))
+        return "create reads files and iconsets, not standard input";
+    if (options->from && !options->inputs.empty())
+        return "--from makes every size from one picture: give no other input with it";
+    if (!options->from && options->inputs.empty())
+        return "create needs PNG files, an iconset or icns files (or --from PICTURE.png)";
+    if (options->upscale && !options->resize && !options->from)
+        return "--upscale goes with --resize or --from";
+    if (!options->out && !DefaultCreateOutput(*options))
+        return "create needs -o OUT.icns, unless its one input is an iconset (App.iconset makes App.icns)";
+    return "";
+}
+
+std::optional<std::string> DefaultCreateOutput(const CreateOptions &options)
+{
+    if (options.inputs.size() != 1)
+        return std::nullopt;
+    std::filesystem::path input = options.inputs[0];
+    while (!input.empty() && !input.has_filename())
+        input = input.parent_path();
+    std::error_code error;
+    if (input.extension() != ".iconset" || !std::filesystem::is_directory(input, error))
+        return std::nullopt;
+    return input.replace_extension(".icns").string();
+}
+
 }  // namespace emblem

@@ -47,6 +47,20 @@ struct InfoOptions {
     std::vector<std::string> files;
 };
 
+struct CreateOptions {
+    std::optional<std::string> out;
+    ULONG profile = 0;  // an EMBLEMPROFILE_ value; "every"
+    std::vector<std::string> dark;  // the dark family's inputs
+    bool resize = false;  // each missing slot made from the nearest larger picture
+    std::optional<std::string> from;  // every slot made from this one picture
+    bool upscale = false;
+    bool smallest = false;
+    bool toc = true;
+    bool verbose = false;
+    bool help = false;
+    std::vector<std::string> inputs;
+};
+
 // Whether the run writes names of its own into a directory (OUT, the
 // iconset's, or the current one), rather than the one file OUT.
 bool IntoDirectory(const ConvertOptions &options);
@@ -54,5 +68,9 @@ bool IntoDirectory(const ConvertOptions &options);
 // Empty when the arguments make sense, else what is wrong with them.
 std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOptions *options);
 std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *options);
+std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptions *options);
+// The output create writes by default: App.icns beside App.iconset, as
+// iconutil does; none for other inputs.
+std::optional<std::string> DefaultCreateOutput(const CreateOptions &options);
 
 }  // namespace emblem

@@ -197,6 +197,13 @@ PictureInfo LoadedPicture::Info() const
                        name ? name : "", TypeName(ULONG(type)), FormatName(ULONG(format)), FamilyName(ULONG(family))};
 }
 
+ULONG LoadedPicture::Family() const
+{
+    IPTR family = EMBLEMFAM_Plain;
+    program_.IDataTypes->GetDTAttrs(object_, EMBLEMA_Family, &family, TAG_DONE);
+    return ULONG(family);
+}
+
 bool LoadedPicture::ReadInto(PngRows &rows) const
 {
     BitMapHeader *header = nullptr;

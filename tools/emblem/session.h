@@ -89,6 +89,10 @@ public:
     PayloadBlock TakePayload() { return std::move(payload_); }
     // Whether it was loaded whole, not its header alone.
     bool HoldsPixels() const { return holdsPixels_; }
+    // The class's object, for a write to take it as it is.
+    Object *object() const { return object_; }
+    // Its family, an EMBLEMFAM_ value.
+    ULONG Family() const;
 
 private:
     standin::ProgramInterfaces &program_;
@@ -146,6 +150,9 @@ public:
     std::optional<Lengths> LengthsOf(const std::string &path);
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);
+    // The platform as a program sees it, for the verbs that make objects of
+    // their own (create).
+    standin::ProgramInterfaces &program() { return *program_; }
 
 private:
     // A stream (standard input, a FIFO, /dev/stdin, <(...)), read whole
