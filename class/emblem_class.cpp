@@ -64,6 +64,17 @@ static bool GetAttribute(EmblemObject *data, opGet *message)
     }
 }
 
+BOOL OwnPictureOf(Class *cl, Object *o, ULONG *scale, const UBYTE **png, ULONG *pngLength)
+{
+    if (OCLASS(o) != cl)
+        return FALSE;
+    const LoadFacts &facts = static_cast<EmblemObject *>(INST_DATA(cl, o))->eo_Facts;
+    *scale = ScaleOf(facts.lf_ElementType);
+    *png = facts.lf_Png;
+    *pngLength = facts.lf_PngLength;
+    return TRUE;
+}
+
 // The object's picture, and those the tags name, as an icns file. With no
 // handle, the probe of whether the mode can be written: RAW can.
 static IPTR WriteObject(Class *cl, Object *o, dtWrite *message)
@@ -73,9 +84,7 @@ static IPTR WriteObject(Class *cl, Object *o, dtWrite *message)
         return base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(message));
     if (message->dtw_FileHandle == BNULL)
         return TRUE;
-    const LoadFacts &facts = static_cast<EmblemObject *>(INST_DATA(cl, o))->eo_Facts;
-    const OwnPicture own = {ScaleOf(facts.lf_ElementType), facts.lf_Png, facts.lf_PngLength};
-    const ULONG code = WriteIcns(cl, o, message, &own);
+    const ULONG code = WriteIcns(cl, o, message);
     if (code == 0)
         return TRUE;
     base->IDOS->SetIoErr(LONG(code));

@@ -7,3 +7,8 @@
 Class *InitClass(ClassBase *base);
 BOOL ExitClass(ClassBase *base, Class *cl);
 IPTR ClassDispatcher(Class *cl, Object *o, Msg msg);
+
+// What an object of the class brings to a write: the scale of the element
+// it was loaded from (1 for one made from pixels) and the PNG payload it
+// was decoded from (NULL: none). FALSE for an object of another class.
+BOOL OwnPictureOf(Class *cl, Object *o, ULONG *scale, const UBYTE **png, ULONG *pngLength);

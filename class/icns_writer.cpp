@@ -1,6 +1,7 @@
 #include "class/icns_writer.h"
 
 #include "class/element_encoders.h"
+#include "class/emblem_class.h"
 #include "class/png_payloads.h"
 #include "format/big_endian.h"
 #include "format/catalogue.h"
@@ -30,6 +31,7 @@ struct ElementToWrite {
 };
 
 struct Write {
+    Class *w_Class;
     ClassBase *w_Base;
     ULONG w_Profile;
     BOOL w_Smallest;
@@ -102,11 +104,24 @@ ULONG CountPictures(const EmblemPicture *list)
     return count;
 }
 
+// A picture and what an object of the class brings: the PNG it came from
+// where the caller offers none, its element's scale where it gives none.
+void AddPicture(Write *write, Object *o, ULONG scale, ULONG family, const UBYTE *png, ULONG pngLength)
+{
+    ULONG ownScale = 1, ownLength = 0;
+    const UBYTE *ownPng = nullptr;
+    OwnPictureOf(write->w_Class, o, &ownScale, &ownPng, &ownLength);
+    if (!png) {
+        png = ownPng;
+        pngLength = ownLength;
+    }
+    write->w_Pictures[write->w_PictureCount++] = {o, scale ? scale : ownScale, family, png, pngLength, 0, 0, nullptr};
+}
+
 void AddPictures(Write *write, const EmblemPicture *list, ULONG family)
 {
     for (ULONG i = 0; list && list[i].ep_Object; i++)
-        write->w_Pictures[write->w_PictureCount++] = {list[i].ep_Object, list[i].ep_Scale ? list[i].ep_Scale : 1, family,
-                                                      list[i].ep_Png, list[i].ep_PngLength, 0, 0, nullptr};
+        AddPicture(write, list[i].ep_Object, list[i].ep_Scale, family, list[i].ep_Png, list[i].ep_PngLength);
 }
 
 bool Holds(const Write *write, const WriteEntry &entry, const PictureToWrite &picture)
@@ -271,7 +286,7 @@ ULONG LayOut(Write *write, BPTR fh, BOOL tableOfContents)
 
 }  // namespace
 
-ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *own)
+ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
 {
     ClassBase *base = BaseOf(cl);
     ExecIFace *IExec = base->IExec;
@@ -282,7 +297,8 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *
     auto plain = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_Pictures, 0, tags));
     auto dark = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_DarkPictures, 0, tags));
 
-    Write write = {base,
+    Write write = {cl,
+                   base,
                    ULONG(IUtility->GetTagData(EMBLEMW_Profile, EMBLEMPROFILE_Every, tags)),
                    BOOL(IUtility->GetTagData(EMBLEMW_Smallest, FALSE, tags) != 0),
                    reinterpret_cast<const EmblemRawElement *>(IUtility->GetTagData(EMBLEMW_OtherElements, 0, tags)),
@@ -302,11 +318,8 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message, const OwnPicture *
             result = ERROR_NO_FREE_STORE;
     }
     if (result == 0) {
-        if (IUtility->GetTagData(EMBLEMW_OwnPicture, TRUE, tags)) {
-            const ULONG scale = ULONG(IUtility->GetTagData(EMBLEMW_Scale, own->op_Scale, tags));
-            write.w_Pictures[0] = {o, scale, Plain, own->op_Png, own->op_PngLength, 0, 0, nullptr};
-            write.w_PictureCount = 1;
-        }
+        if (IUtility->GetTagData(EMBLEMW_OwnPicture, TRUE, tags))
+            AddPicture(&write, o, ULONG(IUtility->GetTagData(EMBLEMW_Scale, 0, tags)), Plain, nullptr, 0);
         AddPictures(&write, plain, Plain);
         AddPictures(&write, dark, Dark);
         result = write.w_PictureCount ? CheckPictures(&write) : Refuse(&write, EMBLEMWC_NoPictures);

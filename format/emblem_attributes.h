@@ -102,7 +102,7 @@ struct EmblemRawElement {
 // A picture to write beside the object's own.
 struct EmblemPicture {
     Object *ep_Object;
-    ULONG ep_Scale;  // 1 or 2; 0 reads as 1
+    ULONG ep_Scale;  // 1 or 2; 0: the scale of the element an object of the class was loaded from, else 1
     // Optional: a PNG of the picture that the caller has, stored as it is
     // in the PNG elements when it is a whole, valid 8-bit RGBA PNG of
     // exactly the object's pixels, and encoded anew otherwise. An object

@@ -55,7 +55,7 @@ icns::Bytes DecodePngStrictly(const uint8_t *bytes, size_t size, uint32_t *width
         error = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &decoded);
     if (!error) {
         rgba.resize(decoded);
-        error = spng_decode_image(ctx, rgba.data(), decoded, SPNG_FMT_RGBA8, 0);
+        error = spng_decode_image(ctx, rgba.data(), decoded, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     }
     // The chunks after the image too, to IEND.
     if (!error)

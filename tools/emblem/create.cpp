@@ -51,11 +51,12 @@ std::vector<Slot> ProfileSlots(ULONG profile)
 
 std::string SizesThatFit(ULONG profile)
 {
-    std::string ones, twos;
-    for (const Slot &slot : ProfileSlots(profile))
-        (slot.scale == 2 ? twos : ones) += (slot.scale == 2 ? twos : ones).empty() ? "" : ", ", 
-            (slot.scale == 2 ? twos : ones) += SizeText(slot.width, slot.height, slot.scale);
-    return ones + (twos.empty() ? "" : "; at twice the scale " + twos);
+    std::string lists[2];
+    for (const Slot &slot : ProfileSlots(profile)) {
+        std::string &list = lists[slot.scale == 2];
+        list += (list.empty() ? "" : ", ") + SizeText(slot.width, slot.height, slot.scale);
+    }
+    return lists[0] + (lists[1].empty() ? "" : "; at twice the scale " + lists[1]);
 }
 
 const char *ProfileName(ULONG profile)
@@ -93,6 +94,8 @@ public:
                 // Two kinds of one file for one slot are one icon: the first is kept.
                 if (source->loaded && taken->second->loaded && OriginFile(*source) == OriginFile(*taken->second))
                     continue;
+                if (source->origin == taken->second->origin)
+                    return source->origin + " is given twice";
                 return taken->second->origin + " and " + source->origin + " are both " +
                        SizeText(slot.width, slot.height, slot.scale) + (slot.family == EMBLEMFAM_Dark ? " (dark)" : "") +
                        ": give one picture for each size";
@@ -288,11 +291,13 @@ int RunCreate(const std::vector<std::string> &args)
     if (leftOut)
         std::fprintf(stderr, "emblem: %s: %lu PNG element%s left out: no deflate library\n", target.c_str(),
                      (unsigned long)leftOut, leftOut == 1 ? "" : "s");
+    const std::string shown = target == "-" ? "standard output" : target;
+    // A size the profile has that no picture was large enough for is said,
+    // never skipped without a word.
+    for (const std::string &size : plan.Skipped())
+        std::fprintf(stderr, "emblem: %s: %s left out: no picture given is that large (--upscale makes it)\n", shown.c_str(),
+                     size.c_str());
     if (options.verbose) {
-        const std::string shown = target == "-" ? "standard output" : target;
-        for (const std::string &size : plan.Skipped())
-            std::fprintf(stderr, "emblem: %s: no %s: no picture given is that large (--upscale makes it)\n", shown.c_str(),
-                         size.c_str());
         for (size_t at = 8; at + 8 <= bytes.size();) {
             const ULONG length = ReadBigEndian32(&bytes[at + 4]);
             const ULONG type = ReadBigEndian32(&bytes[at]);

@@ -133,7 +133,11 @@ std::vector<Slot> IconsetSlots(const std::vector<PictureKind> &kinds, std::vecto
                     if (kind.family != "plain" || kind.width != pixels || kind.height != pixels ||
                         (pass == 0 && kind.scale != scale))
                         continue;
-                    if (!chosen || Better(kind, *chosen))
+                    // Of equals, one that may hold PNG: a PNG payload goes as it
+                    // is, so that an iconset made again of the icns it makes is
+                    // the same files.
+                    if (!chosen || Better(kind, *chosen) ||
+                        (!Better(*chosen, kind) && MayHoldPng(kind) && !MayHoldPng(*chosen)))
                         chosen = &kind;
                 }
             if (chosen)

@@ -44,7 +44,8 @@ std::vector<ULONG> LargestFirst(const std::vector<PictureKind> &kinds);
 
 // Apple's iconset slots each filled by the best picture for it: a picture
 // drawn at twice the scale for an @2x slot where the file has one, else one
-// of that many pixels; slots the file cannot fill are in missing.
+// of that many pixels; of those, the element's most bits, then a kind that
+// may hold PNG, then the first; slots the file cannot fill are in missing.
 struct Slot {
     ULONG picture;
     std::string name;  // icon_16x16.png, icon_16x16@2x.png, ...
