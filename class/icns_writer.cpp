@@ -28,7 +28,10 @@ struct ElementToWrite {
     ULONG ew_Family;
     UBYTE *ew_Block;  // its header, then its payload
     ULONG ew_Length;
+    Object *ew_Object;  // the picture it was made of; NULL for one kept as it is
+    UWORD ew_Coding;
 };
+
 
 struct Write {
     Class *w_Class;
@@ -182,6 +185,25 @@ ULONG ReadPixels(Write *write)
     return 0;
 }
 
+// A PNG element already made of the same picture (ic09 and ic14 of one
+// 512 x 512 picture): its payload copied rather than encoded again.
+ULONG CopyOfEarlierPng(Write *write, Object *o, UBYTE **block, ULONG *length)
+{
+    for (ULONG i = 0; i < write->w_ElementCount; i++) {
+        const ElementToWrite &earlier = write->w_Elements[i];
+        if (earlier.ew_Object != o || earlier.ew_Coding != CodePng)
+            continue;
+        *block = static_cast<UBYTE *>(write->w_Base->IExec->AllocVec(earlier.ew_Length, MEMF_SHARED));
+        if (!*block)
+            return ERROR_NO_FREE_STORE;
+        write->w_Base->IExec->CopyMem(earlier.ew_Block, *block, earlier.ew_Length);
+        *length = earlier.ew_Length;
+        return 0;
+    }
+    *block = nullptr;
+    return 0;
+}
+
 // Family by family, in the catalogue's order, the elements kept as they are
 // after the plain icon's own.
 ULONG MakeElements(Write *write)
@@ -205,10 +227,16 @@ ULONG MakeElements(Write *write)
                                                picture.pw_Height, compressor,        write->w_Smallest,
                                                picture.pw_Png,    picture.pw_PngLength};
                 ElementToWrite &element = write->w_Elements[write->w_ElementCount];
-                result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
+                element.ew_Block = nullptr;
+                if (entry.we_Coding == CodePng)
+                    result = CopyOfEarlierPng(write, picture.pw_Object, &element.ew_Block, &element.ew_Length);
+                if (result == 0 && !element.ew_Block)
+                    result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
                 if (result == 0) {
                     element.ew_Type = entry.we_Type;
                     element.ew_Family = family;
+                    element.ew_Object = picture.pw_Object;
+                    element.ew_Coding = entry.we_Coding;
                     WriteBigEndian32(element.ew_Block, entry.we_Type);
                     WriteBigEndian32(element.ew_Block + 4, element.ew_Length);
                     write->w_ElementCount++;

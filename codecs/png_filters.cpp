@@ -108,20 +108,50 @@ void FilterRowsAdaptively(UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scra
     }
 }
 
+// Each filter undone by a loop of its own: "up", the filter writers use
+// most, then adds a whole row to a row, which the compiler vectorises.
 BOOL UnfilterRows(UBYTE *rows, ULONG rowBytes, ULONG height)
 {
     const ULONG length = rowBytes - 1;
     for (ULONG y = 0; y < height; y++) {
         UBYTE *row = rows + UQUAD(y) * rowBytes;
-        const UBYTE filter = row[0];
-        if (filter > PngFilterPaeth)
-            return FALSE;
         UBYTE *pixels = row + 1;
         const UBYTE *above = y ? pixels - rowBytes : nullptr;
-        for (ULONG i = 0; i < length; i++) {
-            const LONG left = i >= Bpp ? pixels[i - Bpp] : 0, up = above ? above[i] : 0;
-            const LONG corner = above && i >= Bpp ? above[i - Bpp] : 0;
-            pixels[i] = UBYTE(pixels[i] + Predicted(filter, left, up, corner));
+        switch (row[0]) {
+        case PngFilterNone:
+            break;
+        case PngFilterSub:
+            for (ULONG i = Bpp; i < length; i++)
+                pixels[i] = UBYTE(pixels[i] + pixels[i - Bpp]);
+            break;
+        case PngFilterUp:
+            if (above)
+                for (ULONG i = 0; i < length; i++)
+                    pixels[i] = UBYTE(pixels[i] + above[i]);
+            break;
+        case PngFilterAverage:
+            for (ULONG i = 0; i < length; i++) {
+                const LONG left = i >= Bpp ? pixels[i - Bpp] : 0, up = above ? above[i] : 0;
+                pixels[i] = UBYTE(pixels[i] + (left + up) / 2);
+            }
+            break;
+        case PngFilterPaeth:
+            if (!above) {
+                // No row above: Paeth predicts the left byte, as Sub does.
+                for (ULONG i = Bpp; i < length; i++)
+                    pixels[i] = UBYTE(pixels[i] + pixels[i - Bpp]);
+                break;
+            }
+            for (ULONG i = 0; i < Bpp && i < length; i++)
+                pixels[i] = UBYTE(pixels[i] + above[i]);
+            for (ULONG i = Bpp; i < length; i++) {
+                const LONG a = pixels[i - Bpp], b = above[i], c = above[i - Bpp];
+                const LONG pa = Magnitude(b - c), pb = Magnitude(a - c), pc = Magnitude(a + b - 2 * c);
+                pixels[i] = UBYTE(pixels[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+            break;
+        default:
+            return FALSE;
         }
     }
     return TRUE;

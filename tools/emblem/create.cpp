@@ -15,6 +15,7 @@
 #include "tools/emblem/create_inputs.h"
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
+#include "tools/emblem/parallel.h"
 #include "tools/emblem/resample.h"
 
 namespace emblem {
@@ -104,6 +105,15 @@ public:
         }
         if (!resizing)
             return "";
+        // Each size made once from its picture, every size on a core of its
+        // own; one picture of a size serves both scales (ic09 and ic14).
+        struct Making {
+            const Source *from;
+            uint32_t width, height;
+            std::vector<uint8_t> rgba;
+        };
+        std::vector<Making> making;
+        std::vector<std::pair<Slot, size_t>> madeSlots;
         for (ULONG family : {EMBLEMFAM_Plain, EMBLEMFAM_Dark})
             for (Slot slot : ProfileSlots(options_.profile)) {
                 slot.family = family;
@@ -119,20 +129,34 @@ public:
                     chosen_[slot] = from;
                     continue;
                 }
-                const std::vector<uint8_t> rgba = from->Rgba();
-                if (rgba.empty())
-                    return from->origin + ": its pixels could not be read back";
-                std::unique_ptr<Source> made =
-                    NewPicture(session_.program(), ResizeRgba(rgba, from->width, from->height, slot.width, slot.height),
-                               slot.width, slot.height);
-                if (!made)
-                    return "not enough memory for the " + SizeText(slot.width, slot.height, slot.scale) + " picture";
-                made->origin = from->origin + " resized to " + SizeText(slot.width, slot.height, slot.scale);
-                made->scale = slot.scale;
-                made->family = family;
-                chosen_[slot] = made.get();
-                made_.push_back(std::move(made));
+                const auto same = std::find_if(making.begin(), making.end(), [&](const Making &m) {
+                    return m.from == from && m.width == slot.width && m.height == slot.height;
+                });
+                madeSlots.emplace_back(slot, size_t(same - making.begin()));
+                if (same == making.end())
+                    making.push_back({from, slot.width, slot.height, {}});
             }
+        std::map<const Source *, std::vector<uint8_t>> pixels;
+        for (const Making &m : making)
+            if (!pixels.count(m.from) && (pixels[m.from] = m.from->Rgba()).empty())
+                return m.from->origin + ": its pixels could not be read back";
+        InParallel(making.size(), ThreadsFor(0, making.size()), [&](size_t i) {
+            Making &m = making[i];
+            m.rgba = ResizeRgba(pixels.at(m.from), m.from->width, m.from->height, m.width, m.height);
+        });
+        std::vector<const Source *> made(making.size());
+        for (size_t i = 0; i < making.size(); i++) {
+            std::unique_ptr<Source> picture = NewPicture(session_.program(), making[i].rgba, making[i].width, making[i].height);
+            if (!picture)
+                return "not enough memory for the " + std::to_string(making[i].width) + "x" +
+                       std::to_string(making[i].height) + " picture";
+            picture->origin = making[i].from->origin + " resized";
+            picture->family = making[i].from->family;
+            made[i] = picture.get();
+            made_.push_back(std::move(picture));
+        }
+        for (const auto &[slot, index] : madeSlots)
+            chosen_[slot] = made[index];
         if (chosen_.empty())
             return "no picture is large enough for any size of the profile (--upscale makes them anyway)";
         return "";

@@ -22,11 +22,12 @@ double Lanczos(double x)
     return -Support <= x && x < Support ? Sinc(x) * Sinc(x / Support) : 0.0;
 }
 
-// For each output position: the first input sample it takes and the
-// fixed-point weights of those it takes.
+// For each output position: the first input sample it takes, how many,
+// and their fixed-point weights (count apart, laid out in one block).
 struct Coefficients {
-    std::vector<int> first;
-    std::vector<std::vector<int32_t>> weights;
+    std::vector<int> first, count;
+    std::vector<int32_t> weights;
+    size_t stride = 0;
 };
 
 Coefficients Precompute(uint32_t in, uint32_t out)
@@ -35,23 +36,23 @@ Coefficients Precompute(uint32_t in, uint32_t out)
     const double filterScale = std::max(scale, 1.0);
     const double support = Support * filterScale;
     Coefficients c;
+    c.stride = size_t(std::ceil(support)) * 2 + 1;
+    c.weights.assign(c.stride * out, 0);
+    std::vector<double> w(c.stride);
     for (uint32_t o = 0; o < out; o++) {
         const double center = (o + 0.5) * scale;
         const int low = std::max(0, int(center - support + 0.5));
         const int high = std::min(int(in), int(center + support + 0.5));
-        std::vector<double> w;
         double sum = 0;
+        for (int x = low; x < high; x++)
+            sum += w[size_t(x - low)] = Lanczos((x - center + 0.5) / filterScale);
         for (int x = low; x < high; x++) {
-            w.push_back(Lanczos((x - center + 0.5) / filterScale));
-            sum += w.back();
-        }
-        std::vector<int32_t> fixed;
-        for (double weight : w) {
-            const double normal = sum != 0.0 ? weight / sum : weight;
-            fixed.push_back(int32_t(normal < 0 ? -0.5 + normal * (1 << PrecisionBits) : 0.5 + normal * (1 << PrecisionBits)));
+            const double normal = sum != 0.0 ? w[size_t(x - low)] / sum : w[size_t(x - low)];
+            c.weights[o * c.stride + size_t(x - low)] =
+                int32_t(normal < 0 ? -0.5 + normal * (1 << PrecisionBits) : 0.5 + normal * (1 << PrecisionBits));
         }
         c.first.push_back(low);
-        c.weights.push_back(std::move(fixed));
+        c.count.push_back(high - low);
     }
     return c;
 }
@@ -62,24 +63,49 @@ uint8_t Clip8(int64_t sum)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// One pass along rows (step 4, stride of a row) or columns.
-std::vector<uint8_t> Pass(const std::vector<uint8_t> &in, uint32_t width, uint32_t height, uint32_t outWidth,
-                          uint32_t outHeight, bool horizontal)
+// Along rows: each output pixel from the run of input pixels its filter
+// takes, the four channels at once. 32-bit sums, as Pillow keeps them.
+std::vector<uint8_t> Horizontal(const std::vector<uint8_t> &in, uint32_t width, uint32_t height, uint32_t outWidth)
 {
-    const Coefficients c = horizontal ? Precompute(width, outWidth) : Precompute(height, outHeight);
-    std::vector<uint8_t> out(size_t(outWidth) * outHeight * 4);
-    for (uint32_t y = 0; y < outHeight; y++)
+    const Coefficients c = Precompute(width, outWidth);
+    std::vector<uint8_t> out(size_t(outWidth) * height * 4);
+    for (uint32_t y = 0; y < height; y++)
         for (uint32_t x = 0; x < outWidth; x++) {
-            const uint32_t o = horizontal ? x : y;
-            for (int channel = 0; channel < 4; channel++) {
-                int64_t sum = int64_t(1) << (PrecisionBits - 1);
-                for (size_t k = 0; k < c.weights[o].size(); k++) {
-                    const size_t sx = horizontal ? size_t(c.first[o]) + k : x, sy = horizontal ? y : size_t(c.first[o]) + k;
-                    sum += int64_t(in[(sy * width + sx) * 4 + channel]) * c.weights[o][k];
-                }
-                out[(size_t(y) * outWidth + x) * 4 + channel] = Clip8(sum);
-            }
+            const int32_t *k = &c.weights[x * c.stride];
+            const uint8_t *sample = in.data() + (size_t(y) * width + size_t(c.first[x])) * 4;
+            int32_t sums[4] = {1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1),
+                               1 << (PrecisionBits - 1)};
+            for (int n = 0; n < c.count[x]; n++, sample += 4)
+                for (int channel = 0; channel < 4; channel++)
+                    sums[channel] += int32_t(sample[channel]) * k[n];
+            uint8_t *pixel = &out[(size_t(y) * outWidth + x) * 4];
+            for (int channel = 0; channel < 4; channel++)
+                pixel[channel] = Clip8(sums[channel]);
         }
+    return out;
+}
+
+// Along columns: each output row the weighted sum of the input rows its
+// filter takes, a whole row at a time.
+std::vector<uint8_t> Vertical(const std::vector<uint8_t> &in, uint32_t width, uint32_t height, uint32_t outHeight)
+{
+    const Coefficients c = Precompute(height, outHeight);
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> out(rowBytes * outHeight);
+    std::vector<int32_t> sums(rowBytes);
+    for (uint32_t y = 0; y < outHeight; y++) {
+        std::fill(sums.begin(), sums.end(), 1 << (PrecisionBits - 1));
+        const int32_t *k = &c.weights[y * c.stride];
+        for (int n = 0; n < c.count[y]; n++) {
+            const uint8_t *row = in.data() + (size_t(c.first[y]) + size_t(n)) * rowBytes;
+            const int32_t weight = k[n];
+            for (size_t i = 0; i < rowBytes; i++)
+                sums[i] += int32_t(row[i]) * weight;
+        }
+        uint8_t *target = &out[size_t(y) * rowBytes];
+        for (size_t i = 0; i < rowBytes; i++)
+            target[i] = Clip8(sums[i]);
+    }
     return out;
 }
 
@@ -103,11 +129,11 @@ std::vector<uint8_t> ResizeRgba(const std::vector<uint8_t> &rgba, uint32_t width
     }
     uint32_t w = width, h = height;
     if (toWidth != w) {
-        image = Pass(image, w, h, toWidth, h, true);
+        image = Horizontal(image, w, h, toWidth);
         w = toWidth;
     }
     if (toHeight != h) {
-        image = Pass(image, w, h, w, toHeight, false);
+        image = Vertical(image, w, h, toHeight);
         h = toHeight;
     }
     for (size_t i = 0; i < image.size(); i += 4) {
