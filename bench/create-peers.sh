@@ -62,6 +62,8 @@ ratio "1024 master, --from, against png2icons" 0.5 "$emblem create --from $maste
 
 "$emblem" create -o out/e.icns "$set"
 "$emblem" create --from "$master" -o out/ef.icns
+"$emblem" create --smallest -o out/es.icns "$set"
+"$emblem" create --smallest --from "$master" -o out/efs.icns
 png2icns out/p.icns $distinct >/dev/null
 /usr/bin/python3 pillow_save.py out/pil.icns "$master" "$set"/*.png
 /usr/bin/python3 pillow_save.py out/pilf.icns "$master"
@@ -69,10 +71,11 @@ node png2icons_save.js out/p2i.icns "$master"
 echo
 echo "| file | bytes | PNG kinds | run-length kinds and masks | ARGB | JPEG 2000 kinds and the rest |"
 echo "|---|---|---|---|---|---|"
-/usr/bin/python3 - out/e.icns out/p.icns out/pil.icns out/ef.icns out/pilf.icns out/p2i.icns <<'PYTHON'
+/usr/bin/python3 - out/e.icns out/es.icns out/p.icns out/pil.icns out/ef.icns out/efs.icns out/pilf.icns out/p2i.icns <<'PYTHON'
 import struct, sys
-names = {"out/e.icns": "emblem, iconset", "out/p.icns": "png2icns, iconset", "out/pil.icns": "Pillow, iconset",
-         "out/ef.icns": "emblem --from", "out/pilf.icns": "Pillow, master", "out/p2i.icns": "png2icons, master"}
+names = {"out/e.icns": "emblem, iconset", "out/es.icns": "emblem --smallest, iconset", "out/p.icns": "png2icns, iconset",
+         "out/pil.icns": "Pillow, iconset", "out/ef.icns": "emblem --from", "out/efs.icns": "emblem --smallest --from",
+         "out/pilf.icns": "Pillow, master", "out/p2i.icns": "png2icons, master"}
 for path in sys.argv[1:]:
     data = open(path, "rb").read()
     groups = {"png": [0, []], "rle": [0, []], "argb": [0, []], "rest": [0, []]}

@@ -158,3 +158,4 @@ rate = b["median"] / a["median"]
 spread = [b["min"] / a["max"], b["max"] / a["min"]]
 print(f"| batch, 200 real files, every picture, {cores} jobs each ({e} and {i} pictures) | {200 / a['median']:.0f} files/s | {200 / b['median']:.0f} files/s | {rate:.2f} times the rate | {spread[0]:.2f}–{spread[1]:.2f} | ≥ 1.5{' yes' if rate >= 1.5 else ' NO'} |")
 PYTHON
+bench/create-peers.sh "$runs"
