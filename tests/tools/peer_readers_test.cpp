@@ -222,3 +222,47 @@ TEST_F(PeerReadersTest, TheNpmReadersFindEveryElementAtItsLength)
 }
 
 }  // namespace
+
+namespace {
+
+// What emblem create makes of an iconset and of one master: icns2png lists
+// every element, Pillow loads every size it offers, the npm readers find
+// every element at its length.
+TEST_F(PeerReadersTest, EveryReaderReadsWhatCreateMakes)
+{
+    ASSERT_EQ(testing_support::RunEmblem(dir.Path(""), {"convert", "--iconset", EMBLEM_SOURCE_DIR "/examples/sample.icns", "-o", "./"}).status, 0);
+    ASSERT_EQ(testing_support::RunEmblem(dir.Path(""), {"create", "sample.iconset"}).status, 0);
+    ASSERT_EQ(testing_support::RunEmblem(dir.Path(""), {"create", "--from", "sample.iconset/icon_256x256@2x.png", "--upscale",
+                                                        "--profile", "legacy", "-o", "master.icns"}).status, 0);
+    const std::string modules = EMBLEM_PEER_READERS "/node_modules";
+    const bool icns2png = Available("command -v icns2png"), pillow = Available("/usr/bin/python3 -c 'import PIL'"),
+               npm = std::filesystem::exists(modules + "/@fiahfy/icns") && Available("node -e 0");
+    if (!icns2png && !pillow && !npm)
+        GTEST_SKIP() << "none of icns2png, Pillow and the npm readers is here";
+    for (const char *name : {"sample.icns", "master.icns"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Path(name);
+        const auto elements = testing_support::ReadElements(testing_support::ReadFileBytes(path));
+        if (icns2png) {
+            const ShellRun list = Shell("icns2png -l " + path);
+            EXPECT_EQ(list.status, 0);
+            EXPECT_NE(list.out.find(std::to_string(elements.size()) + " elements total"), std::string::npos) << list.out;
+        }
+        if (pillow) {
+            const ShellRun run = Shell("/usr/bin/python3 " TESTS_DIR "/peers/read_with_pillow.py " + path);
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_GE(std::count(run.out.begin(), run.out.end(), '\n'), 7);
+        }
+        if (npm) {
+            const ShellRun run = Shell("NODE_PATH=" + modules + " node " TESTS_DIR "/peers/read_with_npm.js " + path);
+            ASSERT_EQ(run.status, 0) << run.out;
+            std::string expected;
+            for (const char *reader : {"icns-lib", "@fiahfy/icns"})
+                for (const WrittenElement &element : elements)
+                    expected += std::string(reader) + " " + AsciiHex(element.type) + " " + std::to_string(element.payload.size()) + "\n";
+            EXPECT_EQ(run.out, expected);
+        }
+    }
+}
+
+}  // namespace
