@@ -76,7 +76,7 @@ TEST_F(EmblemCommandTest, InfoJson)
     EXPECT_EQ(files[1]["error"]["code"].number, 2007);
     EXPECT_EQ(files[1]["error"]["message"].text, "Not enough data");
     EXPECT_TRUE(files[1]["items"].items.empty());
-    EXPECT_EQ(files[2]["error"]["code"].number, 212);
+    EXPECT_EQ(files[2]["error"]["code"].number, 2000);
     EXPECT_EQ(files[2]["error"]["message"].text, "not an icns file");
 }
 
@@ -216,11 +216,13 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     // In the words Unix tools use, the platform's code beside them.
     EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: No such file or directory (error 205)\n");
     dir.Write("notes.txt", Bytes(20, 'x'));
-    EXPECT_EQ(Emblem({"convert", "notes.txt"}).err, "emblem: notes.txt: not an icns file (error 212)\n");
+    EXPECT_EQ(Emblem({"convert", "notes.txt"}).err, "emblem: notes.txt: not an icns file (error 2000)\n");
     dir.Write("short.txt", Bytes(3, 'x'));
-    EXPECT_EQ(Emblem({"convert", "short.txt"}).err, "emblem: short.txt: not an icns file (error 2007)\n");
+    EXPECT_EQ(Emblem({"convert", "short.txt"}).err, "emblem: short.txt: not an icns file (error 2000)\n");
     std::filesystem::create_directory(dir.Path("folder.icns"));
-    EXPECT_EQ(Emblem({"convert", "folder.icns"}).err.find("emblem: folder.icns: Is a directory (error "), 0u);
+    EXPECT_EQ(Emblem({"convert", "folder.icns"}).err, "emblem: folder.icns: Is a directory (error 212)\n");
+    dir.Write("nothing.icns", Bytes());
+    EXPECT_EQ(Emblem({"convert", "nothing.icns"}).err, "emblem: nothing.icns: not an icns file (error 2000)\n");
     dir.Write("empty.icns", Writer().Element("TOC ", Bytes(8, 0)).Build());
     EXPECT_EQ(Emblem({"convert", "empty.icns"}).err, "emblem: empty.icns: the file holds no pictures (error 2009)\n");
     dir.Write("one.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
@@ -311,7 +313,7 @@ TEST_F(EmblemCommandTest, StandardInputIsCheckedBeforeItIsRead)
     const std::string emblem = testing_support::ShellCommand(EMBLEM_COMMAND);
     const std::string zeros = "cd " + dir.Path("") + " && " + emblem + " info - < /dev/zero 2> zeros.err";
     EXPECT_NE(std::system(zeros.c_str()), 0);
-    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: standard input: not an icns file (error 212)\n");
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("zeros.err")), "emblem: standard input: not an icns file (error 2000)\n");
     const std::string endless = "cd " + dir.Path("") + " && (printf icns; head -c 300000000 /dev/zero) | " + emblem +
                                 " info - 2> endless.err";
     EXPECT_NE(std::system(endless.c_str()), 0);

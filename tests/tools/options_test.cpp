@@ -150,7 +150,7 @@ TEST_F(OptionsTest, StandardInputIsAFileInMemoryEvenThroughAPipe)
 
     testing_support::RunOptions notIcns;
     notIcns.input = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x');
-    EXPECT_EQ(Emblem({"convert", "-"}, notIcns).err, "emblem: standard input: not an icns file (error 212)\n");
+    EXPECT_EQ(Emblem({"convert", "-"}, notIcns).err, "emblem: standard input: not an icns file (error 2000)\n");
 
     // A FIFO, /dev/stdin or <(...) given as FILE is read as a stream too.
     ASSERT_EQ(mkfifo(dir.Path("fifo.icns").c_str(), 0600), 0);

@@ -1,11 +1,12 @@
 #include "tools/emblem/create_inputs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,9 +158,23 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
     return "";
 }
 
+// icon_WxH.png or icon_WxH@2x.png: the size in points, or nothing.
+std::optional<std::pair<unsigned long, unsigned long>> IconsetSize(const std::string &name)
+{
+    unsigned long width = 0, height = 0;
+    int used = 0;
+    if (std::sscanf(name.c_str(), "icon_%5lux%5lu%n", &width, &height, &used) != 2 || width == 0 || height == 0 ||
+        name.compare(0, 5, "icon_") != 0 || !std::isdigit(UBYTE(name[5])))
+        return std::nullopt;
+    const std::string rest = name.substr(size_t(used));
+    const std::string digits = name.substr(5, size_t(used) - 5);
+    if (digits.find_first_not_of("0123456789x") != std::string::npos || (rest != ".png" && rest != "@2x.png"))
+        return std::nullopt;
+    return std::pair{width, height};
+}
+
 std::string ReadIconset(Session &session, const std::string &folder, ULONG family, Inputs *inputs)
 {
-    static const std::regex IconsetName("icon_([0-9]+)x([0-9]+)(@2x)?\\.png");
     std::vector<std::filesystem::path> entries;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(folder, error))
@@ -172,17 +187,17 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
         const std::string name = entry.filename().string();
         if (name[0] == '.')
             continue;
-        std::smatch match;
-        if (!std::regex_match(name, match, IconsetName))
+        const auto points = IconsetSize(name);
+        if (!points)
             return entry.string() + ": not a name of an iconset (icon_16x16.png, icon_16x16@2x.png, ... icon_512x512@2x.png)";
         const std::string wrong = ReadInput(session, entry.string(), family, false, inputs);
         if (!wrong.empty())
             return wrong;
         const Source &source = *inputs->sources.back();
-        const unsigned long points = std::stoul(match[1]), pointsHigh = std::stoul(match[2]);
-        if (source.width != points * source.scale || source.height != pointsHigh * source.scale)
+        const auto [pointsWide, pointsHigh] = *points;
+        if (source.width != pointsWide * source.scale || source.height != pointsHigh * source.scale)
             return entry.string() + ": " + std::to_string(source.width) + "x" + std::to_string(source.height) +
-                   " pixels, but its name says " + std::to_string(points * source.scale) + "x" +
+                   " pixels, but its name says " + std::to_string(pointsWide * source.scale) + "x" +
                    std::to_string(pointsHigh * source.scale);
         read++;
     }

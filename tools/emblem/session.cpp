@@ -169,6 +169,15 @@ bool IsStream(const std::string &path)
     return path == "-" || (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)));
 }
 
+LONG CodeOfProblem(const std::string &problem, LONG code)
+{
+    if (problem == NotIcns)
+        return DTERROR_UNKNOWN_DATATYPE;
+    if (problem == std::strerror(EISDIR))
+        return ERROR_OBJECT_WRONG_TYPE;
+    return code;
+}
+
 std::optional<std::string> FileProblem(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -180,7 +189,7 @@ std::optional<std::string> FileProblem(const std::string &path)
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
         problem = std::strerror(EISDIR);
     else if (::read(fd, magic, sizeof magic) != ssize_t(sizeof magic) || !std::equal(magic, magic + 4, IconHeaderBytes))
-        problem = "not an icns file";
+        problem = NotIcns;
     ::close(fd);
     return problem;
 }
@@ -309,7 +318,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         // writer and standard input would be a file named "-".
         const std::string name = path == "-" ? "standard input" : path;
         const std::optional<std::string> problem = fromStream ? std::nullopt : FileProblem(path);
-        *error = Error{code, problem.value_or(Message(code, name)), cause};
+        *error = Error{problem ? CodeOfProblem(*problem, code) : code, problem.value_or(Message(code, name)), cause};
         return nullptr;
     }
     PayloadBlock block;
@@ -378,8 +387,7 @@ const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *err
     // The command reads icns files only; other data would find its own
     // datatype.
     if (stream.bytes.size() < 4 || !std::equal(IconHeaderBytes, IconHeaderBytes + 4, stream.bytes.begin())) {
-        const LONG code = stream.bytes.size() < 4 ? LONG(DTERROR_NOT_ENOUGH_DATA) : LONG(ERROR_OBJECT_WRONG_TYPE);
-        *error = Error{code, "not an icns file"};
+        *error = Error{CodeOfProblem(NotIcns, 0), NotIcns};
         return nullptr;
     }
     return &stream;

@@ -41,6 +41,13 @@ bool IsStream(const std::string &path);
 // directory", "Permission denied", "Is a directory", "not an icns file");
 // none when it opens and begins as an icns file.
 std::optional<std::string> FileProblem(const std::string &path);
+inline const char NotIcns[] = "not an icns file";
+// The code a problem is reported with, one of its own meaning for each:
+// "not an icns file" (an empty file too) DTERROR_UNKNOWN_DATATYPE, the code
+// the datatypes system gives data of no type it knows; "Is a directory"
+// ERROR_OBJECT_WRONG_TYPE, what the platform's Open says of one; any other
+// the code the class gave.
+LONG CodeOfProblem(const std::string &problem, LONG code);
 
 struct PictureInfo {
     ULONG width, height, depth, masking, colors;
