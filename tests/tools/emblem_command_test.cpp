@@ -371,7 +371,7 @@ TEST_F(EmblemCommandTest, NestedFamiliesAreShownAndNamed)
     Outcome info = Emblem({"info", "states.icns"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("2 pictures"), std::string::npos);
-    EXPECT_NE(info.out.find("      1  ics#  one-bit     16 x 16            1  mask           2     1        64  dark"),
+    EXPECT_NE(info.out.find("      1  ics#  one-bit     16 x 16            1  mask           64  dark"),
               std::string::npos)
         << info.out;
     EXPECT_NE(Emblem({"info", "--json", "states.icns"}).out.find("\"family\": \"dark\""), std::string::npos);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "tests/support/command_runner.h"
 #include "tests/support/json.h"
@@ -172,8 +173,55 @@ TEST_F(OptionsTest, InfoKeepsItsTableOnStandardOutputAndFailuresOnStandardError)
     EXPECT_EQ(run.err, "emblem: mixed.icns: picture 1: Invalid data (error 2008)\n"
                        "emblem: missing.icns: No such file or directory (error 205)\n");
     EXPECT_NE(run.out.find("mixed.icns: 2 pictures"), std::string::npos);
-    EXPECT_NE(run.out.find("ics#  one-bit     16 x 16            1  mask           2     1        64  plain"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ics#  one-bit     16 x 16            1  mask           64  plain"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("missing"), std::string::npos);
+}
+
+// The table fits an 80-column terminal on every real file the tests have;
+// -v adds the colours and bits, and then lists every element in order with
+// its offset and length, what the class makes of each beside it.
+TEST_F(OptionsTest, InfoFitsEightyColumnsAndVerboseListsEveryElement)
+{
+    std::vector<std::string> files = {EMBLEM_SOURCE_DIR "/examples/sample.icns"};
+    for (const auto &entry : std::filesystem::directory_iterator(PEER_FIXTURES))
+        if (entry.path().extension() == ".icns")
+            files.push_back(entry.path().string());
+    std::vector<std::string> args = {"info"};
+    args.insert(args.end(), files.begin(), files.end());
+    const Outcome table = Emblem(args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::istringstream lines(table.out);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); count++)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_GT(count, 40u);
+
+    const Bytes dark = Writer().Element("ics#", Bytes(64, 0)).Build();
+    dir.Write("all.icns", Writer()
+                              .Element("TOC ", Bytes(8, 0))
+                              .Element("icnV", Bytes(4, 0))
+                              .Element("is32", icns::EncodeChannels(Bytes(16 * 16 * 4, 9), false))
+                              .Element("s8mk", Bytes(256, 0xFF))
+                              .Element("s8mk", Bytes(256, 0x80))
+                              .Element("\xFD\xD9\x2F\xA8", Bytes(dark.begin() + 8, dark.end()))
+                              .Element("zzzz", Bytes(3, 0))
+                              .Build());
+    const Outcome verbose = Emblem({"info", "-v", "all.icns"});
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.out.find("  picture  type  format      size           depth  masking  colors  bits     bytes  family\n"
+                               "        0  is32  run-length  16 x 16           32  alpha         0    32        12  plain\n"),
+              std::string::npos) << verbose.out;
+    EXPECT_NE(verbose.out.find("  elements: 8\n"
+                               "      offset  type      length  what\n"
+                               "           8  TOC           16  table of contents\n"
+                               "          24  icnV          12  not read\n"
+                               "          36  is32          20  picture 0\n"
+                               "          56  s8mk         264  mask\n"
+                               "         320  s8mk         264  mask, not used\n"
+                               "         584  ?\?/?          80  dark family\n"
+                               "         592    ics#          72  picture 1\n"
+                               "         664  zzzz          11  not read\n"),
+              std::string::npos) << verbose.out;
 }
 
 TEST_F(OptionsTest, FileNamesThatAreNoUtf8StillGiveJson)
@@ -297,8 +345,8 @@ TEST_F(OptionsTest, NamesSaySizeScaleAndKind)
 // --size takes it.
 TEST_F(OptionsTest, PicturesAtTwiceTheScaleSaySo)
 {
-    Outcome info = Emblem({"info", "many.icns"});
-    EXPECT_NE(info.out.find("ic11  PNG         16 x 16 @2x       32  alpha          0    32"), std::string::npos) << info.out;
+    Outcome info = Emblem({"info", "-v", "many.icns"});
+    EXPECT_NE(info.out.find("ic11  PNG         16 x 16 @2x       32  alpha         0    32       104  plain"), std::string::npos) << info.out;
     Outcome json = Emblem({"info", "--json", "many.icns"});
     EXPECT_NE(json.out.find("\"width\": 32, \"height\": 32, \"depth\": 32"), std::string::npos);
     EXPECT_NE(json.out.find("\"family\": \"plain\", \"scale\": 2, \"bits\": 32"), std::string::npos) << json.out;

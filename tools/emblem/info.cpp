@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 
+#include "format/catalogue.h"
 #include "tools/emblem/commands.h"
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
@@ -294,8 +296,10 @@ void PrintTable(const Slice &slice, bool verbose)
         }
         if (const std::string note = LengthNote(report); !note.empty())
             std::printf("  %s\n", note.c_str());
+        // 78 columns; -v adds the colours and the element's own bits.
         if (listed != 0)
-            std::printf("  picture  type  format      size           depth  masking  colours  bits     bytes  family\n");
+            std::printf(verbose ? "  picture  type  format      size           depth  masking  colors  bits     bytes  family\n"
+                                : "  picture  type  format      size           depth  masking     bytes  family\n");
     }
     for (const Item &item : slice.items) {
         if (item.error) {
@@ -305,12 +309,50 @@ void PrintTable(const Slice &slice, bool verbose)
             continue;
         }
         const std::string bytes = item.kind.bytes ? std::to_string(item.kind.bytes) : "-";
-        std::printf("  %7lu  %-4s  %-10s  %-13s  %5lu  %-7s  %7lu  %4lu  %8s  %s\n", static_cast<unsigned long>(item.picture),
+        char extra[32] = "";
+        if (verbose)
+            std::snprintf(extra, sizeof extra, "  %6lu  %4lu", static_cast<unsigned long>(item.info.colors),
+                          static_cast<unsigned long>(item.kind.bits));
+        std::printf("  %7lu  %-4s  %-10s  %-13s  %5lu  %-7s%s  %8s  %s\n", static_cast<unsigned long>(item.picture),
                     item.info.type.c_str(), item.info.format.c_str(), SizeText(item.info, item.kind).c_str(),
-                    static_cast<unsigned long>(item.info.depth), MaskingName(item.info.masking),
-                    static_cast<unsigned long>(item.info.colors), static_cast<unsigned long>(item.kind.bits), bytes.c_str(),
+                    static_cast<unsigned long>(item.info.depth), MaskingName(item.info.masking), extra, bytes.c_str(),
                     item.info.family.c_str());
     }
+}
+
+// With -v, after a file's pictures: every element it holds, in order, as
+// icnsutil's verbose listing gives them, with what each is to the class.
+void PrintElements(Session &session, const FileReport &report)
+{
+    std::optional<uint64_t> damagedAt;
+    const std::vector<Session::ElementHeader> elements = session.ElementsOf(report.path, &damagedAt);
+    std::map<uint64_t, std::string> roles;
+    if (const EmblemDirectory *directory = report.directory.get()) {
+        const EmblemElement *listed = DirectoryElements(directory);
+        for (ULONG i = 0; i < directory->ed_Pictures; i++)
+            roles[uint64_t(listed[i].ee_Offset)] = "picture " + std::to_string(i);
+        for (ULONG i = 0; i < directory->ed_Masks; i++)
+            roles.emplace(uint64_t(listed[directory->ed_Pictures + i].ee_Offset), "mask");
+    }
+    std::printf("  elements: %zu\n      offset  type      length  what\n", elements.size());
+    for (const Session::ElementHeader &element : elements) {
+        std::string what;
+        ElementInfo info;
+        if (const auto role = roles.find(element.offset); role != roles.end())
+            what = role->second;
+        else if (FamilyOf(element.type) != EMBLEMFAM_Plain)
+            what = std::string(FamilyName(FamilyOf(element.type))) + " family";
+        else if (element.type == MAKE_ID('T', 'O', 'C', ' '))
+            what = "table of contents";
+        else if (ClassifyElement(element.type, &info) && info.ei_IsMask)
+            what = "mask, not used";
+        else
+            what = "not read";
+        std::printf("  %10llu  %s%-4s  %10lu  %s\n", static_cast<unsigned long long>(element.offset), element.nested ? "  " : "",
+                    TypeName(element.type).c_str(), static_cast<unsigned long>(element.length), what.c_str());
+    }
+    if (damagedAt)
+        std::printf("  %10llu  damaged: no whole element header\n", static_cast<unsigned long long>(*damagedAt));
 }
 
 }  // namespace
@@ -343,6 +385,8 @@ int RunInfo(const std::vector<std::string> &args)
             if (item.error)
                 status = 1;
         options.json ? PrintJson(slice, options.verbose, options.check) : PrintTable(slice, options.verbose);
+        if (options.verbose && !options.json && slice.start + slice.count == slice.report->Listed())
+            PrintElements(session, *slice.report);
     });
     if (!CloseStandardOutput())
         status = 1;

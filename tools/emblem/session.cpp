@@ -1,6 +1,7 @@
 #include "tools/emblem/session.h"
 
 #include "format/big_endian.h"
+#include "format/catalogue.h"
 #include "format/emblem_attributes.h"
 #include "standin/codec.h"
 #include "tools/emblem/parallel.h"
@@ -434,6 +435,65 @@ std::optional<Session::Lengths> Session::LengthsOf(const std::string &path)
         lengths = Lengths{ReadBigEndian32(header + 4), uint64_t(info.st_size)};
     ::close(fd);
     return lengths;
+}
+
+std::vector<Session::ElementHeader> Session::ElementsOf(const std::string &path, std::optional<uint64_t> *damagedAt)
+{
+    std::vector<ElementHeader> elements;
+    const Stream *stream = nullptr;
+    int fd = -1;
+    uint64_t size = 0;
+    if (ReadAsStream(path)) {
+        Error ignored;
+        if (!(stream = StreamIfIcns(path, &ignored)))
+            return elements;
+        size = stream->bytes.size();
+    } else {
+        struct stat info;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return elements;
+        }
+        size = uint64_t(info.st_size);
+    }
+    auto header = [&](uint64_t at, uint8_t *bytes) {
+        if (stream) {
+            std::memcpy(bytes, stream->bytes.data() + at, 8);
+            return true;
+        }
+        return ::pread(fd, bytes, 8, off_t(at)) == 8;
+    };
+    // The file's own elements, and inside a family's element its own.
+    struct Run {
+        uint64_t at, end;
+        bool nested;
+    };
+    std::vector<Run> runs = {{8, size, false}};
+    while (!runs.empty() && !damagedAt->has_value()) {
+        Run run = runs.back();
+        runs.pop_back();
+        while (run.at + 8 <= run.end) {
+            uint8_t bytes[8];
+            const ULONG length = header(run.at, bytes) ? ReadBigEndian32(bytes + 4) : 0;
+            if (length < 8 || length > run.end - run.at) {
+                *damagedAt = run.at;
+                break;
+            }
+            elements.push_back({run.at, ReadBigEndian32(bytes), length, run.nested});
+            run.at += length;
+            if (!run.nested && FamilyOf(elements.back().type) != EMBLEMFAM_Plain) {
+                // The family's own next, then the rest of the file: the file's order.
+                runs.push_back(run);
+                runs.push_back({run.at - length + 8, run.at, true});
+                break;
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return elements;
 }
 
 void Session::ShareCodecWith(size_t commandThreads)

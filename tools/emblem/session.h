@@ -155,6 +155,15 @@ public:
         uint64_t declared, actual;
     };
     std::optional<Lengths> LengthsOf(const std::string &path);
+    // Every element header of the file in order, a nested family's own after
+    // it, as the file holds them (read here, not by the class): where the
+    // walk met damage, damagedAt is its offset.
+    struct ElementHeader {
+        uint64_t offset;
+        ULONG type, length;
+        bool nested;
+    };
+    std::vector<ElementHeader> ElementsOf(const std::string &path, std::optional<uint64_t> *damagedAt);
     // The codec's own threads share the cores with the command's threads.
     void ShareCodecWith(size_t commandThreads);
     // The platform as a program sees it, for the verbs that make objects of
