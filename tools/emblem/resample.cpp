@@ -1,7 +1,7 @@
 #include "tools/emblem/resample.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cmath>  // M_PI
 
 namespace emblem {
 namespace {
@@ -9,12 +9,34 @@ namespace {
 const int PrecisionBits = 32 - 8 - 2;
 const double Support = 3.0;
 
+// sin(pi t) for |t| <= 3, by its series after reducing t to [-1/2, 1/2]:
+// the C library's sin is not used, since on some PowerPC systems it takes
+// an instruction their CPU lacks. It agrees with it to the last bit or two,
+// far below the 22 bits of the weights.
+double SinPi(double t)
+{
+    while (t > 1.0)
+        t -= 2.0;
+    while (t < -1.0)
+        t += 2.0;
+    if (t > 0.5)
+        t = 1.0 - t;
+    else if (t < -0.5)
+        t = -1.0 - t;
+    const double x = t * M_PI, xx = x * x;
+    double term = x, sum = x;
+    for (int k = 1; k <= 12; k++) {
+        term *= -xx / double((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
+}
+
 double Sinc(double x)
 {
     if (x == 0.0)
         return 1.0;
-    x *= M_PI;
-    return std::sin(x) / x;
+    return SinPi(x) / (x * M_PI);
 }
 
 double Lanczos(double x)
@@ -36,7 +58,8 @@ Coefficients Precompute(uint32_t in, uint32_t out)
     const double filterScale = std::max(scale, 1.0);
     const double support = Support * filterScale;
     Coefficients c;
-    c.stride = size_t(std::ceil(support)) * 2 + 1;
+    // No ceil: the instruction it becomes on some CPUs is missing on others.
+    c.stride = size_t(support) * 2 + 3;
     c.weights.assign(c.stride * out, 0);
     std::vector<double> w(c.stride);
     for (uint32_t o = 0; o < out; o++) {
