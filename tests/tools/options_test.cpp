@@ -224,6 +224,54 @@ TEST_F(OptionsTest, InfoFitsEightyColumnsAndVerboseListsEveryElement)
               std::string::npos) << verbose.out;
 }
 
+// emblem(1) is roff that man fills: at 72 and 80 columns no line is wider,
+// and every example, pasted without its prompt, runs.
+TEST_F(OptionsTest, TheManualFitsItsWidthAndItsExamplesRun)
+{
+    const std::string page = std::string(EMBLEM_BUILD_DIR) + "/emblem.1";
+    const bool man = std::system("command -v man > /dev/null 2>&1") == 0;
+    if (!man && std::system("command -v groff > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "neither man (man-db) nor groff (groff-base) is installed";
+    const std::string manual = ReadFile(page);
+    EXPECT_EQ(manual.find(".nf\n.SH"), std::string::npos);
+    for (int width : {72, 80}) {
+        SCOPED_TRACE(width);
+        const std::string render = (man ? "MANWIDTH=" + std::to_string(width) + " man -l " + page
+                                        : "groff -man -Tutf8 -P-cbou -rLL=" + std::to_string(width - 2) + "n " + page) +
+                                   " > " + dir.Path("rendered") + " 2>/dev/null";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        std::istringstream lines(ReadFile(dir.Path("rendered")));
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); count++) {
+            size_t characters = 0;
+            for (unsigned char c : line)
+                characters += (c & 0xC0) != 0x80;
+            EXPECT_LE(characters, size_t(width)) << line;
+        }
+        EXPECT_GT(count, 150u);
+    }
+
+    // Each example's command, run where the files it names are.
+    std::filesystem::copy_file(EMBLEM_SOURCE_DIR "/examples/sample.icns", dir.Path("App.icns"));
+    for (const char *folder : {"first", "second"}) {
+        std::filesystem::create_directory(dir.Path(folder));
+        std::filesystem::copy_file(EMBLEM_SOURCE_DIR "/examples/sample.icns", dir.Path(std::string(folder) + "/AppIcon.icns"));
+    }
+    ASSERT_EQ(Emblem({"convert", "-o", "icon.png", "App.icns"}).status, 0);
+    std::string script = "set -e; emblem() { " + testing_support::ShellCommand(EMBLEM_COMMAND) + " \"$@\"; }\n";
+    size_t examples = 0;
+    for (size_t at = manual.find("\n$ "); at != std::string::npos; at = manual.find("\n$ ", at + 1), examples++) {
+        std::string command = manual.substr(at + 3, manual.find('\n', at + 1) - at - 3);
+        for (size_t minus; (minus = command.find("\\-")) != std::string::npos;)
+            command.replace(minus, 2, "-");
+        script += "echo '== " + command + "' >&2; " + command + " > /dev/null\n";
+    }
+    EXPECT_EQ(examples, 9u);
+    dir.Write("examples.sh", Bytes(script.begin(), script.end()));
+    const std::string run = "cd " + dir.Path("") + " && bash examples.sh 2> " + dir.Path("examples.err");
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir.Path("examples.err"));
+}
+
 TEST_F(OptionsTest, FileNamesThatAreNoUtf8StillGiveJson)
 {
     const std::string name = "caf\xC3\xA9-\xFF\xFE.icns";

@@ -33,16 +33,36 @@ const char ExitStatusText[] =
     "done; a run ended by a signal dies of that signal.\n";
 
 const char ExamplesText[] =
-    "emblem convert App.icns              the largest picture, as App-512x512@2x.png\n"
-    "emblem convert --all -o out/ App.icns  every picture, named by size, into out/\n"
-    "emblem convert --iconset App.iconset App.icns  Apple's iconset layout\n"
-    "emblem convert --largest --keep-paths -o icons/ */AppIcon.icns\n"
-    "                                     a batch of same-named files, kept apart\n"
-    "curl -s URL | emblem convert -o - - > icon.png   from a pipe to a pipe\n"
-    "emblem info -v --json *.icns         what each file holds, why a picture fails\n"
-    "emblem create App.iconset            App.icns from Apple's iconset layout\n"
-    "emblem create --from icon.png -o App.icns  every size from one picture\n"
-    "emblem create --profile legacy -o Old.icns App.icns  the classic kinds added\n";
+    "# The largest picture, as App-512x512@2x.png:\n"
+    "$ emblem convert App.icns\n"
+    "# Every picture, named by size, into out/:\n"
+    "$ emblem convert --all -o out/ App.icns\n"
+    "# Apple's iconset layout, App.iconset beside App.icns, as iconutil makes it:\n"
+    "$ emblem convert --iconset App.icns\n"
+    "# A batch of same-named files, kept apart under icons/:\n"
+    "$ emblem convert --keep-paths -o icons/ */AppIcon.icns\n"
+    "# From a pipe to a pipe:\n"
+    "$ cat App.icns | emblem convert -o - - > app.png\n"
+    "# What each file holds, and why a picture fails:\n"
+    "$ emblem info -v --json App.icns\n"
+    "# App.icns again from the iconset, as iconutil -c icns makes it:\n"
+    "$ emblem create App.iconset\n"
+    "# Every size from one picture:\n"
+    "$ emblem create --from icon.png -o Made.icns\n"
+    "# The same icon, complete for the oldest systems:\n"
+    "$ emblem create --profile legacy -o Old.icns App.icns\n";
+
+const char DescriptionText[] =
+    "emblem lists the pictures of Apple icns icon files, converts them to PNG\n"
+    "files, and makes icns files of PNG files, iconsets and icns files. It does\n"
+    "each through emblem.datatype, the picture class that opens icns files for\n"
+    "every program of AmigaOS 4's datatypes system, here on a stand-in for that\n"
+    "platform: what emblem shows and writes is what the class reads and writes.\n"
+    "\n"
+    "It reads every element type of the format, from the one-bit icons of the\n"
+    "first systems to the PNG and JPEG 2000 icons of today's, and writes the\n"
+    "elements every reader shows. Output files are written whole or not at all,\n"
+    "never over an input.\n";
 
 namespace {
 
