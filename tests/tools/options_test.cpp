@@ -449,3 +449,27 @@ TEST_F(OptionsTest, ADirectoryTakesABatch)
 }
 
 }  // namespace
+
+namespace {
+
+// A batch that runs past a second shows one progress line on a terminal,
+// updated in place and cleared at the end; none when standard error is no
+// terminal. The batch here waits for its input from a pipe.
+TEST_F(OptionsTest, ALongBatchShowsItsProgressOnATerminalOnly)
+{
+    if (std::system("command -v script > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    std::filesystem::copy_file(EMBLEM_SOURCE_DIR "/examples/sample.icns", dir.Path("App.icns"));
+    const std::string batch = "(sleep 1.6; cat App.icns) | " + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                              " convert -o out.png -";
+    const std::string onTerminal = "cd " + dir.Path("") + " && script -qec '" + batch + "' typescript > /dev/null";
+    ASSERT_EQ(std::system(onTerminal.c_str()), 0);
+    const std::string shown = ReadFile(dir.Path("typescript"));
+    EXPECT_NE(shown.find("\remblem: 0 pictures written, 1 file\033[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << "cleared at the end";
+    const std::string toFile = "cd " + dir.Path("") + " && " + batch + " 2> errors";
+    ASSERT_EQ(std::system(toFile.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.Path("errors")), "");
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "tools/emblem/options.h"
 #include "tools/emblem/output.h"
 #include "tools/emblem/parallel.h"
+#include "tools/emblem/progress.h"
 #include "tools/emblem/picture_choice.h"
 #include "tools/emblem/png_check.h"
 #include "tools/emblem/session.h"
@@ -592,6 +593,13 @@ int RunConvert(const std::vector<std::string> &args)
     });
 
     Converter converter(session, options);
+    std::atomic<size_t> planned{0};
+    std::optional<ProgressLine> progress;
+    progress.emplace([&] {
+        const size_t total = planned.load();
+        return "emblem: " + std::to_string(converter.Written()) + (total ? " of " + std::to_string(total) : "") +
+               " pictures written, " + std::to_string(runs.size()) + " file" + (runs.size() == 1 ? "" : "s");
+    });
     const size_t threads = ThreadsFor(options.jobs, runs.size());
     session.ShareCodecWith(threads);
     InParallel(order.size(), threads, [&](size_t i) { converter.Plan(&runs[order[i]]); });
@@ -601,9 +609,14 @@ int RunConvert(const std::vector<std::string> &args)
     for (size_t i : order)
         for (size_t k = runs[i].firstDone ? 1 : 0; k < runs[i].outputs.size(); k++)
             pictures.emplace_back(&runs[i], k);
+    size_t total = pictures.size();
+    for (const FileRun &run : runs)
+        total += run.firstDone ? 1 : 0;
+    planned = total;
     const size_t pictureThreads = ThreadsFor(options.jobs, pictures.size());
     session.ShareCodecWith(pictureThreads);
     InParallel(pictures.size(), pictureThreads, [&](size_t i) { converter.Convert(pictures[i].first, pictures[i].second); });
+    progress.reset();
 
     int status = 0;
     size_t failed = 0;

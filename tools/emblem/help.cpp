@@ -180,7 +180,9 @@ const char ConvertHelp[] =
     "FILE - reads the icns file from standard input, as a FIFO, /dev/stdin or\n"
     "<(...) given as FILE is read: at most 256 MiB, once its first bytes say\n"
     "icns; messages name it standard input. A cause that stops a whole run (a\n"
-    "folder that takes no new file, a failing standard output) is said once.\n";
+    "folder that takes no new file, a failing standard output) is said once.\n"
+    "On a terminal, a run longer than a second shows one line of progress on\n"
+    "standard error, updated in place and cleared at the end.\n";
 
 const char CreateHelp[] =
     "emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
