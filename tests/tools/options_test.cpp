@@ -261,9 +261,11 @@ TEST_F(OptionsTest, TheManualFitsItsWidthAndItsExamplesRun)
     std::string script = "set -e; emblem() { " + testing_support::ShellCommand(EMBLEM_COMMAND) + " \"$@\"; }\n";
     size_t examples = 0;
     for (size_t at = manual.find("\n$ "); at != std::string::npos; at = manual.find("\n$ ", at + 1), examples++) {
-        std::string command = manual.substr(at + 3, manual.find('\n', at + 1) - at - 3);
-        for (size_t minus; (minus = command.find("\\-")) != std::string::npos;)
-            command.replace(minus, 2, "-");
+        const std::string escaped = manual.substr(at + 3, manual.find('\n', at + 1) - at - 3);
+        std::string command;  // roff's \- a plain minus again
+        for (size_t i = 0; i < escaped.size(); i++)
+            if (!(escaped[i] == '\\' && i + 1 < escaped.size() && escaped[i + 1] == '-'))
+                command += escaped[i];
         script += "echo '== " + command + "' >&2; " + command + " > /dev/null\n";
     }
     EXPECT_EQ(examples, 9u);
