@@ -182,12 +182,15 @@ TEST_F(OptionsTest, InfoKeepsItsTableOnStandardOutputAndFailuresOnStandardError)
 // its offset and length, what the class makes of each beside it.
 TEST_F(OptionsTest, InfoFitsEightyColumnsAndVerboseListsEveryElement)
 {
-    std::vector<std::string> files = {EMBLEM_SOURCE_DIR "/examples/sample.icns"};
-    for (const auto &entry : std::filesystem::directory_iterator(PEER_FIXTURES))
-        if (entry.path().extension() == ".icns")
-            files.push_back(entry.path().string());
+    // Under names of their own, as a file's heading is as long as its name.
     std::vector<std::string> args = {"info"};
-    args.insert(args.end(), files.begin(), files.end());
+    std::filesystem::copy_file(EMBLEM_SOURCE_DIR "/examples/sample.icns", dir.Path("sample.icns"));
+    args.push_back("sample.icns");
+    for (const auto &entry : std::filesystem::directory_iterator(PEER_FIXTURES))
+        if (entry.path().extension() == ".icns") {
+            std::filesystem::copy_file(entry.path(), dir.Path(entry.path().filename().string()));
+            args.push_back(entry.path().filename().string());
+        }
     const Outcome table = Emblem(args);
     ASSERT_EQ(table.status, 0) << table.err;
     std::istringstream lines(table.out);
