@@ -113,6 +113,22 @@ int main(int argc, char **argv)
     planes.insert(planes.end(), colours.begin(), colours.end());
     Seed("channels", "argb-16", Prefixed(8, planes));
 
+    // Channels for the packer: a drawing's red, runs around the packets'
+    // limits, and tails of one and two literal bytes.
+    Bytes red(small.size() / 4);
+    for (size_t i = 0; i < red.size(); i++)
+        red[i] = small[4 * i + 1];
+    Seed("packer", "drawing-16", red);
+    Bytes runs(130, 7);
+    runs.insert(runs.end(), {1, 2, 2, 2, 3});
+    runs.insert(runs.end(), 131, 9);
+    Seed("packer", "runs", runs);
+    Bytes tail(40, 5);
+    tail.push_back(6);
+    Seed("packer", "tail-of-one", tail);
+    tail.push_back(7);
+    Seed("packer", "tail-of-two", tail);
+
     Seed("jpeg2000", "argb-256", Prefixed(0, icns::EncodeJp2FromArgb(256, 256, jpeg)));
     Seed("jpeg2000", "argb-16", Prefixed(2, icns::EncodeJp2FromArgb(16, 16, small)));
     return 0;

@@ -10,30 +10,16 @@
 
 #include "codecs/channel_packer.h"
 #include "codecs/channels.h"
+#include "tests/support/fewest_packing.h"
 #include "tests/support/icns_writer.h"
 
 namespace {
 
 using icns::Bytes;
 
-// Every packing of every suffix, the least kept: O(128 n), the definition
-// of the fewest bytes the packer's queues must meet.
 size_t FewestBytes(const Bytes &channel)
 {
-    const size_t n = channel.size();
-    std::vector<size_t> cost(n + 1, 0);
-    for (size_t i = n; i-- > 0;) {
-        size_t best = SIZE_MAX;
-        for (size_t length = 1; length <= 128 && i + length <= n; length++)
-            best = std::min(best, 1 + length + cost[i + length]);
-        size_t same = 1;
-        while (i + same < n && same < 130 && channel[i + same] == channel[i])
-            same++;
-        for (size_t length = 3; length <= same; length++)
-            best = std::min(best, 2 + cost[i + length]);
-        cost[i] = best;
-    }
-    return cost[0];
+    return testing_support::FewestBytes(channel.data(), channel.size());
 }
 
 Bytes Pack(const Bytes &channel)
