@@ -60,11 +60,6 @@ std::string SizesThatFit(ULONG profile)
     return lists[0] + (lists[1].empty() ? "" : "; at twice the scale " + lists[1]);
 }
 
-const char *ProfileName(ULONG profile)
-{
-    return profile == EMBLEMPROFILE_Modern ? "modern" : profile == EMBLEMPROFILE_Legacy ? "legacy" : "every";
-}
-
 std::string OriginFile(const Source &source)
 {
     return source.origin.substr(0, source.origin.find(" picture "));
@@ -87,7 +82,7 @@ public:
                 if (resizing)
                     continue;
                 return source->origin + ": " + SizeText(slot.width, slot.height, slot.scale) + " is no size an element of the " +
-                       ProfileName(options_.profile) + " profile holds; the sizes that fit: " + SizesThatFit(options_.profile) +
+                       ProfileNames[options_.profile] + " profile holds; the sizes that fit: " + SizesThatFit(options_.profile) +
                        " (--resize makes them from a larger picture)";
             }
             const auto taken = chosen_.find(slot);

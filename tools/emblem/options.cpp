@@ -107,6 +107,16 @@ Option JobsOption(unsigned *jobs)
             }};
 }
 
+Option OutputOption(std::optional<std::string> *out)
+{
+    return {'o', "output", true, [out](const std::string &value) {
+                if (value.empty())
+                    return std::string("takes an output name");
+                *out = value;
+                return std::string();
+            }};
+}
+
 }  // namespace
 
 bool IntoDirectory(const ConvertOptions &options)
@@ -148,13 +158,7 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
          }},
         {0, "largest", false, [&](const std::string &) { options->largest = true; return std::string(); }},
         {0, "all", false, [&](const std::string &) { options->all = true; return std::string(); }},
-        {'o', "output", true,
-         [&](const std::string &value) {
-             if (value.empty())
-                 return std::string("takes an output name");
-             options->out = value;
-             return std::string();
-         }},
+        OutputOption(&options->out),
         JobsOption(&options->jobs),
         {0, "sync", false, [&](const std::string &) { options->sync = true; return std::string(); }},
         {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
@@ -227,18 +231,11 @@ std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *
 std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptions *options)
 {
     const std::vector<Option> known = {
-        {'o', "output", true,
-         [&](const std::string &value) {
-             if (value.empty())
-                 return std::string("takes an output name");
-             options->out = value;
-             return std::string();
-         }},
+        OutputOption(&options->out),
         {0, "profile", true,
          [&](const std::string &value) {
-             const char *names[] = {"every", "modern", "legacy"};
-             for (ULONG i = 0; i < 3; i++)
-                 if (value == names[i]) {
+             for (ULONG i = 0; i < sizeof ProfileNames / sizeof ProfileNames[0]; i++)
+                 if (value == ProfileNames[i]) {
                      options->profile = i;
                      return std::string();
                  }

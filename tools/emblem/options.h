@@ -47,6 +47,9 @@ struct InfoOptions {
     std::vector<std::string> files;
 };
 
+// The profiles by their EMBLEMPROFILE_ values, as --profile names them.
+inline constexpr const char *ProfileNames[] = {"every", "modern", "legacy"};
+
 struct CreateOptions {
     std::optional<std::string> out;
     ULONG profile = 0;  // an EMBLEMPROFILE_ value; "every"
