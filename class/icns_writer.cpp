@@ -66,11 +66,14 @@ ULONG CountOthers(const EmblemRawElement *list)
     return count;
 }
 
-// An element kept as it is may be of no type the file holds otherwise.
+// An element kept as it is may be of no type the file holds otherwise, and
+// holds a payload: an element of its header alone reads back as damage.
 ULONG CheckOthers(Write *write)
 {
     for (ULONG i = 0; write->w_Others && write->w_Others[i].re_Type; i++) {
         const ULONG type = write->w_Others[i].re_Type;
+        if (write->w_Others[i].re_Length == 0)
+            return Refuse(write, EMBLEMWC_EmptyElement);
         ElementInfo info;
         if (ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain || type == TableOfContentsType ||
             type == MAKE_ID('i', 'c', 'n', 's') || write->w_Others[i].re_Length > 0x7FFFFFF0)

@@ -135,6 +135,7 @@ enum : ULONG {
     EMBLEMWC_UnknownProfile,   // EMBLEMW_Profile is none of the EMBLEMPROFILE_ values
     EMBLEMWC_OtherElementType, // an element of EMBLEMW_OtherElements of a type the file holds otherwise
     EMBLEMWC_NoPictures,       // no picture to write at all
+    EMBLEMWC_EmptyElement,     // an element of EMBLEMW_OtherElements with no payload, which no reader takes
 };
 
 // The icon's states an icns file may hold: its own elements, and families

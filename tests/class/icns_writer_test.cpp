@@ -464,7 +464,7 @@ TEST_F(IcnsWriterTest, EveryPictureOfTheSampleWritesAgain)
 
 // Elements the writer makes nothing of go as they are after the plain
 // icon's own, in order, named in the table of contents; one of a type the
-// file holds otherwise is refused.
+// file holds otherwise is refused, and so is one with no payload.
 TEST_F(IcnsWriterTest, OtherElementsAreKeptInOrder)
 {
     Object *o = Picture(16);
@@ -487,6 +487,10 @@ TEST_F(IcnsWriterTest, OtherElementsAreKeptInOrder)
         EXPECT_EQ(bad.code, LONG(DTERROR_COULDNT_SAVE));
         EXPECT_EQ(bad.cause, EMBLEMWC_OtherElementType);
     }
+    const EmblemRawElement empty[] = {{icns::TypeCode("name"), name.data(), 0}, {0, nullptr, 0}};
+    const Saved bad = Save(o, {{EMBLEMW_OtherElements, TagValue(empty)}});
+    EXPECT_EQ(bad.code, LONG(DTERROR_COULDNT_SAVE)) << "a header alone reads back as damage";
+    EXPECT_EQ(bad.cause, EMBLEMWC_EmptyElement);
     program->IDataTypes->DisposeDTObject(o);
     program->IDataTypes->DisposeDTObject(dark);
     EXPECT_EQ(CountLive(), NothingAlive);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
+#include "tests/support/classic_icon_fixtures.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/strict_png.h"
 #include "tests/support/written_icns.h"
@@ -189,35 +191,49 @@ TEST_F(CreateTest, StandardOutputTakesTheFile)
     EXPECT_EQ(testing_support::ReadFile(dir.Path("piped.icns")), testing_support::ReadFile(dir.Path("file.icns")));
 }
 
-// What cannot be made is refused with one line and nothing written.
+// What cannot be made is refused with one line of 80 columns at most, and
+// nothing written.
 TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
 {
     Png("a.png", 16);
     Png("b.png", 16, 2);
+    Png("ten.png", 10);
     Png("twenty.png", 20);
+    Png("forty.png", 48);
     Png("huge.png", 2048);
+    dir.Write("wide.png", icns::EncodePngFromArgb(32, 24, testing_support::IconPixels(32, 24, 3)));
     dir.Write("text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
     Bytes bomb = icns::EncodePngFromArgb(1, 1, Bytes(4, 0));
     bomb[16] = bomb[20] = 0x7F;  // IHDR claiming 2 billion a side
     dir.Write("bomb.png", bomb);
     std::filesystem::create_directory(dir.Path("empty.iconset"));
-    std::filesystem::create_directory(dir.Path("odd.iconset"));
-    Png("odd.iconset/picture.png", 16);
+    ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.Path("piped.iconset"));
+    ASSERT_EQ(::mkfifo(dir.Path("piped.iconset/icon_16x16.png").c_str(), 0600), 0);
     const struct {
         std::vector<std::string> args;
         int status;
         std::string message;
     } cases[] = {
         {{"text.png"}, 1, "emblem: text.png: neither a PNG nor an icns file\n"},
-        {{"huge.png"}, 1, "emblem: huge.png: 2048x2048 pixels, larger than any icns element (1024x1024); --resize or --from makes the sizes from it\n"},
-        {{"bomb.png", "--resize"}, 1, "emblem: bomb.png: a PNG of 2130706433x2130706433 pixels, larger than any icon is made from; nothing was read of it\n"},
+        {{"huge.png", "a.png"}, 1, "emblem: huge.png: 2048x2048, above 1024x1024 (--resize makes the sizes of it)\n"},
+        {{"bomb.png", "--resize"}, 1, "emblem: bomb.png: a PNG of 2130706433x2130706433, above 8192x8192; not decoded\n"},
         {{"a.png", "b.png"}, 1, "emblem: a.png and b.png are both 16x16: give one picture for each size\n"},
         {{"a.png", "a.png"}, 1, "emblem: a.png is given twice\n"},
-        {{"twenty.png"}, 1, "emblem: twenty.png: 20x20 is no size an element of the every profile holds; the sizes that fit: 16x16, 32x32, 48x48, 128x128, 256x256, 512x512, 1024x1024; at twice the scale 16x16@2x, 32x32@2x, 128x128@2x, 256x256@2x (--resize makes them from a larger picture)\n"},
+        {{"twenty.png", "a.png"}, 1, "emblem: twenty.png: no element is 20x20 (--resize makes smaller ones)\n"},
+        {{"ten.png", "a.png"}, 1, "emblem: ten.png: no element is 10x10, nor any smaller\n"},
+        {{"--profile", "modern", "forty.png", "a.png"}, 1, "emblem: forty.png: no modern element is 48x48 (--resize makes smaller ones)\n"},
+        {{"wide.png"}, 1, "emblem: wide.png is 32x24: an icns picture is square\n"},
+        {{"--resize", "--upscale", "wide.png"}, 1, "emblem: wide.png is 32x24: an icns picture is square\n"},
+        {{"a.png", "--dark", "wide.png"}, 1, "emblem: wide.png is 32x24: an icns picture is square\n"},
+        {{"pipe.png"}, 1, "emblem: pipe.png: not a regular file\n"},
+        {{"piped.iconset"}, 1, "emblem: piped.iconset/icon_16x16.png: not a regular file\n"},
         {{"empty.iconset"}, 1, "emblem: empty.iconset: an empty iconset: no icon_WxH.png in it\n"},
-        {{"odd.iconset"}, 1, "emblem: odd.iconset/picture.png: not a name of an iconset (icon_16x16.png, icon_16x16@2x.png, ... icon_512x512@2x.png)\n"},
         {{"--from", "a.icns"}, 1, "emblem: a.icns: No such file or directory\n"},
         {{"a.png", "-o", "a.png"}, 1, "emblem: a.png is the input a.png; nothing was written\n"},
+        {{"a.png", "-o", "missing/out.icns"}, 1, "emblem: cannot write missing/out.icns: No such file or directory\n"},
+        {{"a.png", "-o", "a.png/out.icns"}, 1, "emblem: cannot write a.png/out.icns: Not a directory\n"},
+        {{"a.png", "b.png", "-o", "sets/"}, 1, "emblem: with several inputs, -o names the file: -o sets/NAME.icns\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"create"};
@@ -228,11 +244,174 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         const Outcome run = Emblem(args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.message);
+        EXPECT_LE(c.message.size(), 81u) << "a message fits 80 columns";
         EXPECT_FALSE(std::filesystem::exists(dir.Path("out.icns")));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("sets")));
         EXPECT_EQ(testing_support::ReadFile(dir.Path("a.png")).size(), icns::EncodePngFromArgb(16, 16, testing_support::IconPixels(16, 16, 1)).size());
     }
     EXPECT_EQ(Emblem({"create", "a.png"}).status, 2) << "no -o, and no iconset to name it";
-    EXPECT_EQ(Emblem({"create", "--upscale", "-o", "out.icns", "a.png"}).status, 2);
+    EXPECT_EQ(Emblem({"create", "--upscale", "-o", "out.icns", "a.png", "b.png"}).status, 2);
+}
+
+// 1024 x 1024 is one slot, ic10, whether it is given as 1024 or 512@2x: a
+// whole iconset fills it once, and two pictures of it are two for one size.
+TEST_F(CreateTest, TheLargestSizeIsOneSlot)
+{
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    for (uint32_t points : {16u, 32u, 128u, 256u, 512u}) {
+        const std::string size = std::to_string(points) + "x" + std::to_string(points);
+        Png("App.iconset/icon_" + size + ".png", points, points);
+        Png("App.iconset/icon_" + size + "@2x.png", points * 2, points + 1);
+    }
+    const Outcome run = Emblem({"create", "--resize", "App.iconset"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Types("App.icns"), "TOC is32 s8mk il32 l8mk ih32 h8mk it32 t8mk ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14 ic10");
+    EXPECT_EQ(Elements("App.icns").back().payload, testing_support::ReadFileBytes(dir.Path("App.iconset/icon_512x512@2x.png")));
+
+    Png("logo.png", 1024);
+    Png("logo@2x.png", 1024, 2);
+    const Outcome both = Emblem({"create", "-o", "out.icns", "logo.png", "logo@2x.png"});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.err, "emblem: logo.png and logo@2x.png are both 1024x1024: give one picture for each size\n");
+}
+
+// One PNG file alone makes every size of the profile up to its own, as
+// --from does; -v says what each size was made from. Several pictures stay
+// as given.
+TEST_F(CreateTest, OnePictureMakesTheWholeIcon)
+{
+    Png("logo.png", 1024);
+    Png("dark.png", 512, 7);
+    Outcome run = Emblem({"create", "logo.png", "-o", "one.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(Emblem({"create", "--from", "logo.png", "-o", "from.icns"}).status, 0);
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("one.icns")), testing_support::ReadFile(dir.Path("from.icns")));
+
+    run = Emblem({"create", "-v", "logo.png", "--dark", "dark.png", "-o", "both.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Types("both.icns"), "TOC is32 s8mk il32 l8mk ih32 h8mk it32 t8mk ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14 ic10 dark "
+                                  "[is32 s8mk il32 l8mk ih32 h8mk it32 t8mk ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14]");
+    EXPECT_NE(run.err.find("emblem: both.icns: 1024x1024: logo.png\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("emblem: both.icns: 48x48: made from logo.png\n"), std::string::npos);
+    EXPECT_NE(run.err.find("emblem: both.icns: 512x512 (dark): dark.png\n"), std::string::npos);
+    EXPECT_NE(run.err.find("emblem: both.icns: 1024x1024 (dark) left out: no picture given is that large (--upscale makes it)\n"),
+              std::string::npos);
+
+    // A master larger than any element is a source, not a refusal.
+    Png("huge.png", 2048, 3);
+    run = Emblem({"create", "huge.png", "-o", "huge.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Elements("huge.icns").size(), 19u);
+    Png("ten.png", 20, 4);
+    run = Emblem({"create", "ten.png", "-o", "ten.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "emblem: ten.icns: the 10 sizes from 32x32 up left out: no picture given is that large (--upscale "
+                       "makes them)\n");
+    EXPECT_EQ(Types("ten.icns"), "TOC is32 s8mk ic04");
+    run = Emblem({"create", "--upscale", "ten.png", "-o", "up.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Elements("up.icns").size(), 19u);
+
+    Png("small.png", 16);
+    ASSERT_EQ(Emblem({"create", "small.png", "logo.png", "-o", "two.icns"}).status, 0);
+    EXPECT_EQ(Types("two.icns"), "TOC is32 s8mk ic04 ic10");
+}
+
+// An icns file gives the deepest of its pictures of each size: 32-bit
+// over 8-bit over 4-bit over one-bit, whatever order the file has them in.
+TEST_F(CreateTest, AnIcnsFileGivesItsDeepestPictures)
+{
+    const std::string sample = EMBLEM_SOURCE_DIR "/examples/sample.icns";
+    ASSERT_EQ(Emblem({"create", "--profile", "legacy", sample, "-o", "legacy.icns"}).status, 0);
+    for (const char *type : {"is32", "il32", "ih32", "it32"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(Emblem({"convert", "--type", type, "-o", "given.png", sample}).status, 0);
+        ASSERT_EQ(Emblem({"convert", "--type", type, "-o", "written.png", "legacy.icns"}).status, 0);
+        EXPECT_EQ(ReadPng("written.png").rgba, ReadPng("given.png").rgba);
+    }
+    // A classic file of one-bit and 4-bit pictures: the 16 colours win.
+    const classic::Kind four{"icl4", 32, 32, 4, "ICN#"};
+    const classic::Drawing drawing = classic::Draw(four, 5);
+    dir.Write("classic.icns",
+              icns::Writer().Element("ICN#", classic::PartnerPayload(four, drawing)).Element("icl4", classic::Payload(four, drawing)).Build());
+    ASSERT_EQ(Emblem({"create", "classic.icns", "-o", "classic-out.icns"}).status, 0);
+    ASSERT_EQ(Emblem({"convert", "--type", "ic05", "-o", "classic.png", "classic-out.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("classic.png").rgba, classic::ExpectedRgba(four, drawing, true));
+}
+
+// What an icns input holds besides the pictures the profile has kinds for
+// is written as far as it can be and said once: pictures of no kind's size,
+// elements of type 0; every other element kept, two of one type both.
+// Inputs are told apart by their place, whatever their names say.
+TEST_F(CreateTest, AnIcnsInputKeepsWhatItCan)
+{
+    const Bytes png128 = icns::EncodePngFromArgb(128, 128, testing_support::IconPixels(128, 128, 2));
+    const Bytes png64 = icns::EncodePngFromArgb(64, 64, testing_support::IconPixels(64, 64, 3));
+    const Bytes png24 = icns::EncodePngFromArgb(24, 24, testing_support::IconPixels(24, 24, 4));
+    dir.Write("in.icns", icns::Writer()
+                             .Element("ic07", png128)
+                             .Element("icp6", png64)
+                             .Element("sb24", png24)
+                             .Raw({0, 0, 0, 0, 0, 0, 0, 11, 'x', 'y', 'z'})
+                             .Element("name", {'O', 'n', 'e'})
+                             .Element("name", {'T', 'w', 'o'})
+                             .Build());
+    const Outcome run = Emblem({"create", "in.icns", "-o", "out.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "emblem: in.icns: an element of type 0 left out: no icns file can keep one\n"
+                       "emblem: in.icns: icp6, sb24 left out: sizes the default profile has no element for\n");
+    EXPECT_EQ(Types("out.icns"), "TOC it32 t8mk ic07 name name");
+    const auto elements = Elements("out.icns");
+    EXPECT_EQ(elements[4].payload, (Bytes{'O', 'n', 'e'}));
+    EXPECT_EQ(elements[5].payload, (Bytes{'T', 'w', 'o'}));
+
+    dir.Write("a picture 1.icns", icns::Writer().Element("ic07", png128).Build());
+    dir.Write("a picture 2.icns", icns::Writer().Element("ic07", png128).Build());
+    const Outcome two = Emblem({"create", "a picture 1.icns", "a picture 2.icns", "-o", "two.icns"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.err, "emblem: a picture 1.icns picture 0 (ic07) and a picture 2.icns picture 0 (ic07) are both 128x128: "
+                       "give one picture for each size\n");
+}
+
+// The output is worked out and checked before any input is decoded: -o
+// DIR/ names the file after the input, the name beside an iconset is
+// never written through a link, and a failed write names the file.
+TEST_F(CreateTest, TheOutputIsNamedAndCheckedFirst)
+{
+    Png("logo.png", 64);
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    Png("App.iconset/icon_16x16.png", 16);
+    std::filesystem::create_directory(dir.Path("there"));
+    const struct {
+        std::vector<std::string> args;
+        std::string written;
+    } cases[] = {
+        {{"logo.png", "-o", "new/"}, "new/logo.icns"},
+        {{"logo.png", "-o", "there"}, "there/logo.icns"},
+        {{"App.iconset/", "-o", "sets/"}, "sets/App.icns"},
+        {{"--from", "logo.png", "-o", "there/"}, "there/logo.icns"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"create"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.written);
+        const Outcome run = Emblem(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_GT(testing_support::ReadFileBytes(dir.Path(c.written)).size(), 8u);
+        std::filesystem::remove(dir.Path(c.written));
+    }
+
+    dir.Write("victim", Bytes{'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink("victim", dir.Path("App.icns"));
+    ASSERT_EQ(Emblem({"create", "App.iconset"}).status, 0);
+    EXPECT_EQ(testing_support::ReadFile(dir.Path("victim")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("App.icns")));
+
+    const Outcome full = Emblem({"create", "logo.png", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "emblem: cannot write /dev/full: No space left on device\n");
 }
 
 }  // namespace

@@ -126,12 +126,14 @@ TEST_F(OutputTest, NoOutputIsEverAnInput)
         {{"convert", "-o", "icon.icns", "icon.icns"}, "icon.icns is the input icon.icns"},
         {{"convert", "-o", "link.png", "icon.icns"}, "link.png is the input icon.icns"},
         {{"convert", "--numbered", "--all", "-o", "out", "icon.icns"}, "out/icon-0.png is the input icon.icns"},
+        {{"create", "-o", "link.png", "icon.icns"}, "link.png is the input icon.icns"},
     };
+    // No usage error: one line and one code, from either verb.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.named);
         Outcome run = Emblem(c.args);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find(c.named + "; nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "emblem: " + c.named + "; nothing was written\n");
         EXPECT_EQ(ReadFile(dir.Path("icon.icns")), original);
     }
     // Standard output appended to the input.

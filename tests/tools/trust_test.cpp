@@ -220,9 +220,9 @@ TEST_F(TrustTest, StandardInputIsAnInputLikeAnyFile)
     const Bytes icon = Writer().Element("ics#", Bytes(64, 0x0F)).Build();
     dir.Write("x.icns", icon);
     const std::string emblem = "cd " + dir.Path("") + " && " + testing_support::ShellCommand(EMBLEM_COMMAND);
-    EXPECT_EQ(WEXITSTATUS(std::system((emblem + " convert -o x.icns - < x.icns 2> replace.err").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((emblem + " convert -o x.icns - < x.icns 2> replace.err").c_str())), 1);
     EXPECT_NE(ReadFile(dir.Path("replace.err")).find("x.icns is the input standard input"), std::string::npos);
-    EXPECT_EQ(WEXITSTATUS(std::system((emblem + " convert -o - - < x.icns >> x.icns 2> append.err").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((emblem + " convert -o - - < x.icns >> x.icns 2> append.err").c_str())), 1);
     EXPECT_NE(ReadFile(dir.Path("append.err")).find("standard output is the input standard input"), std::string::npos);
     EXPECT_TRUE(ReadFile(dir.Path("x.icns")) == Text(icon));
     EXPECT_EQ(WEXITSTATUS(std::system((emblem + " info - < x.icns > listed.out").c_str())), 0);

@@ -233,7 +233,7 @@ public:
             run->notes.push_back(file + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
-            run->failure = Failure(file, std::nullopt, error);
+            run->failure = Failure(file, std::nullopt, error) + CreateHint(file);
             // A damaged file: every picture before the damage, under the
             // numbers it keeps once the damage is cut away.
             kinds = KindsOf(run->directory);
@@ -278,6 +278,9 @@ public:
             for (const std::string &name : missing)
                 if (options_.verbose)
                     run->notes.push_back(file + ": no picture for " + name);
+            // An iconset holds one icon; the dark one is not lost without a word.
+            if (std::any_of(loadable.begin(), loadable.end(), [](const PictureKind &kind) { return kind.family == "dark"; }))
+                run->notes.push_back(file + ": its dark family left out of the iconset (--all writes it)");
         } else if (options_.size) {
             chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
@@ -570,8 +573,10 @@ int RunConvert(const std::vector<std::string> &args)
     if (!collision.empty())
         return UsageError(collision, "convert");
     const std::string overwrite = OverwritesAnInput(options);
-    if (!overwrite.empty())
-        return UsageError(overwrite, "convert");
+    if (!overwrite.empty()) {
+        std::fprintf(stderr, "emblem: %s\n", overwrite.c_str());
+        return 1;
+    }
 
     Session session;
     if (!session.ok()) {

@@ -21,24 +21,24 @@ namespace {
 // No icon holds more; a PNG that claims more is refused before it is
 // decoded, so that a small file cannot ask for gigabytes.
 const uint32_t LargestPng = 8192;
-const uint32_t LargestElement = 1024;
 const size_t LargestFile = size_t(256) << 20;
 
-std::string ReadWhole(const std::string &path, std::vector<uint8_t> *bytes)
+// The file as it was opened: a FIFO or device is seen for what it is before
+// anything is read, so that it cannot block the run.
+std::string ReadWhole(const std::string &path, std::vector<uint8_t> *bytes, struct stat *info)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::strerror(errno);
-    struct stat info;
     std::string problem;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(fd, info) != 0 || S_ISDIR(info->st_mode))
         problem = std::strerror(EISDIR);
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info->st_mode))
         problem = "not a regular file";
-    else if (size_t(info.st_size) > LargestFile)
+    else if (size_t(info->st_size) > LargestFile)
         problem = "larger than any icon file (256 MiB)";
     if (problem.empty()) {
-        bytes->resize(size_t(info.st_size));
+        bytes->resize(size_t(info->st_size));
         size_t done = 0;
         while (done < bytes->size()) {
             const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
@@ -72,7 +72,7 @@ uint32_t ScaleOfName(const std::string &path)
     return name.size() > 7 && name.compare(name.size() - 7, 7, "@2x.png") == 0 ? 2 : 1;
 }
 
-std::string ReadPng(Session &session, const std::string &path, std::vector<uint8_t> bytes, ULONG family, bool large,
+std::string ReadPng(Session &session, const std::string &path, std::vector<uint8_t> bytes, ULONG family, SourceKind kind,
                     Inputs *inputs)
 {
     if (bytes.size() < 8 + 25 || ReadBigEndian32(&bytes[12]) != MAKE_ID('I', 'H', 'D', 'R'))
@@ -80,11 +80,12 @@ std::string ReadPng(Session &session, const std::string &path, std::vector<uint8
     const uint32_t width = ReadBigEndian32(&bytes[16]), height = ReadBigEndian32(&bytes[20]);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width == 0 || height == 0 || width > LargestPng || height > LargestPng)
-        return path + ": a PNG of " + size + " pixels, larger than any icon is made from; nothing was read of it";
-    if (!large && (width > LargestElement || height > LargestElement))
-        return path + ": " + size + " pixels, larger than any icns element (1024x1024); --resize or --from makes the sizes from it";
+        return path + ": a PNG of " + size + ", above 8192x8192; not decoded";
     auto source = std::make_unique<Source>(session.program());
     source->origin = path;
+    source->path = path;
+    source->kind = kind;
+    source->input = inputs->given;
     source->family = family;
     source->scale = ScaleOfName(path);
     source->png = std::move(bytes);
@@ -106,8 +107,10 @@ std::string ReadPng(Session &session, const std::string &path, std::vector<uint8
     return "";
 }
 
-// The elements of the file's own that no picture comes from: kept as they are.
-void KeepOtherElements(const std::vector<uint8_t> &file, Inputs *inputs)
+// The elements of the file's own that no picture comes from: kept as they
+// are, each of them, in order. Type 0 ends the writer's list, so it cannot
+// be kept; that is said rather than losing what follows it.
+void KeepOtherElements(const std::string &path, const std::vector<uint8_t> &file, Inputs *inputs)
 {
     for (size_t at = 8; at + 8 <= file.size();) {
         const ULONG type = ReadBigEndian32(&file[at]), length = ReadBigEndian32(&file[at + 4]);
@@ -116,11 +119,23 @@ void KeepOtherElements(const std::vector<uint8_t> &file, Inputs *inputs)
         ElementInfo info;
         const bool known = ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain ||
                            type == TableOfContentsType || type == MAKE_ID('i', 'c', 'n', 's');
-        const bool again = std::any_of(inputs->kept.begin(), inputs->kept.end(), [&](const KeptElement &k) { return k.type == type; });
-        if (!known && !again)
+        if (type == 0)
+            inputs->notes.push_back(path + ": an element of type 0 left out: no icns file can keep one");
+        else if (!known)
             inputs->kept.push_back({type, std::vector<uint8_t>(file.begin() + long(at) + 8, file.begin() + long(at + length))});
         at += length;
     }
+}
+
+// How much of the picture's colour its element holds: of two pictures of
+// one size in a file, the deepest is the icon.
+unsigned DepthOf(const PictureInfo &info)
+{
+    if (info.format == "one-bit")
+        return 0;
+    if (info.format == "indexed")
+        return info.depth <= 4 ? 1 : 2;
+    return 3;
 }
 
 std::string ReadIcns(Session &session, const std::string &path, const std::vector<uint8_t> &file, Inputs *inputs)
@@ -131,20 +146,28 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
     std::unique_ptr<LoadedPicture> first = session.Load(path, 0, &count, &error, nullptr, &directory);
     if (!first)
         return Failure(path, 0, error, true);
+    const size_t before = inputs->sources.size();
+    std::vector<std::string> otherFamilies;
     for (ULONG index = 0; index < count.value_or(1); index++) {
         std::unique_ptr<LoadedPicture> picture = index == 0 ? std::move(first) : session.Load(path, index, nullptr, &error, directory);
         if (!picture)
             return Failure(path, index, error, true);
         const PictureInfo info = picture->Info();
         const ULONG family = picture->Family();
-        const std::string origin = path + " picture " + std::to_string(index);
         if (family != EMBLEMFAM_Plain && family != EMBLEMFAM_Dark) {
-            inputs->notes.push_back(origin + " (" + info.type + ", " + FamilyName(family) +
-                                    "): left out; a written icns file holds the plain and dark families only");
+            const std::string name = FamilyName(family);
+            if (std::find(otherFamilies.begin(), otherFamilies.end(), name) == otherFamilies.end())
+                otherFamilies.push_back(name);
             continue;
         }
         auto source = std::make_unique<Source>(session.program());
-        source->origin = origin + " (" + info.type + ")";
+        source->origin = path + " picture " + std::to_string(index) + " (" + info.type + ")";
+        source->kind = SourceKind::IcnsPicture;
+        source->path = path;
+        source->type = info.type.substr(0, info.type.find_last_not_of(' ') + 1);
+        source->input = inputs->given;
+        source->picture = index;
+        source->depth = DepthOf(info);
         source->width = info.width;
         source->height = info.height;
         source->scale = ScaleOf(MAKE_ID(info.type[0], info.type[1], info.type[2], info.type[3]));
@@ -152,9 +175,22 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
         source->object = picture->object();
         source->fromDataTypes = false;
         source->loaded = std::move(picture);
-        inputs->sources.push_back(std::move(source));
+        // The file's deepest picture of each size is its icon there; the
+        // first of those of one depth.
+        const auto same = std::find_if(inputs->sources.begin() + long(before), inputs->sources.end(), [&](const auto &s) {
+            return s->family == source->family && s->width == source->width && s->height == source->height &&
+                   s->scale == source->scale;
+        });
+        if (same == inputs->sources.end())
+            inputs->sources.push_back(std::move(source));
+        else if ((*same)->depth < source->depth)
+            *same = std::move(source);
     }
-    KeepOtherElements(file, inputs);
+    if (!otherFamilies.empty())
+        inputs->notes.push_back(path + ": its " + otherFamilies[0] + (otherFamilies.size() > 1 ? " and " + otherFamilies[1] : "") +
+                                " famil" + (otherFamilies.size() > 1 ? "ies" : "y") +
+                                " left out: an icns file written holds plain and dark only");
+    KeepOtherElements(path, file, inputs);
     return "";
 }
 
@@ -173,6 +209,10 @@ std::optional<std::pair<unsigned long, unsigned long>> IconsetSize(const std::st
     return std::pair{width, height};
 }
 
+std::string ReadFile(Session &session, const std::string &path, ULONG family, SourceKind kind, Inputs *inputs);
+
+// The pictures of an iconset; what else a folder gathers on the way (a
+// Finder copy, Contents.json, a subfolder) is passed over, said with -v.
 std::string ReadIconset(Session &session, const std::string &folder, ULONG family, Inputs *inputs)
 {
     std::vector<std::filesystem::path> entries;
@@ -188,9 +228,11 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
         if (name[0] == '.')
             continue;
         const auto points = IconsetSize(name);
-        if (!points)
-            return entry.string() + ": not a name of an iconset (icon_16x16.png, icon_16x16@2x.png, ... icon_512x512@2x.png)";
-        const std::string wrong = ReadInput(session, entry.string(), family, false, inputs);
+        if (!points || std::filesystem::is_directory(entry, error)) {
+            inputs->verboseNotes.push_back(entry.string() + ": passed over: no picture of an iconset");
+            continue;
+        }
+        const std::string wrong = ReadFile(session, entry.string(), family, SourceKind::IconsetPng, inputs);
         if (!wrong.empty())
             return wrong;
         const Source &source = *inputs->sources.back();
@@ -204,6 +246,26 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
     if (read == 0)
         return folder + ": an empty iconset: no icon_WxH.png in it";
     return "";
+}
+
+std::string ReadFile(Session &session, const std::string &path, ULONG family, SourceKind kind, Inputs *inputs)
+{
+    std::vector<uint8_t> bytes;
+    struct stat info;
+    const std::string problem = ReadWhole(path, &bytes, &info);
+    if (!problem.empty())
+        return path + ": " + problem;
+    if (!inputs->identities.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second)
+        return path + " is given twice";
+    inputs->files.push_back(path);
+    if (IsPng(bytes))
+        return ReadPng(session, path, std::move(bytes), family, kind, inputs);
+    if (IsIcns(bytes) && kind == SourceKind::PngFile) {
+        if (family == EMBLEMFAM_Dark)
+            return path + ": an icns file holds its own dark family; --dark takes PNG files and iconsets";
+        return ReadIcns(session, path, bytes, inputs);
+    }
+    return path + (kind == SourceKind::PngFile ? ": neither a PNG nor an icns file" : ": not a PNG file");
 }
 
 }  // namespace
@@ -224,24 +286,14 @@ std::vector<uint8_t> Source::Rgba() const
     return rgba;
 }
 
-std::string ReadInput(Session &session, const std::string &input, ULONG family, bool large, Inputs *inputs)
+std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(input, error))
-        return ReadIconset(session, input, family, inputs);
-    std::vector<uint8_t> bytes;
-    const std::string problem = ReadWhole(input, &bytes);
-    if (!problem.empty())
-        return input + ": " + problem;
-    inputs->files.push_back(input);
-    if (IsPng(bytes))
-        return ReadPng(session, input, std::move(bytes), family, large, inputs);
-    if (IsIcns(bytes)) {
-        if (family == EMBLEMFAM_Dark)
-            return input + ": an icns file holds its own dark family; --dark takes PNG files and iconsets";
-        return ReadIcns(session, input, bytes, inputs);
-    }
-    return input + ": neither a PNG nor an icns file";
+    const std::string wrong = std::filesystem::is_directory(input, error)
+                                  ? ReadIconset(session, input, family, inputs)
+                                  : ReadFile(session, input, family, SourceKind::PngFile, inputs);
+    inputs->given++;
+    return wrong;
 }
 
 std::unique_ptr<Source> NewPicture(standin::ProgramInterfaces &program, const std::vector<uint8_t> &rgba, uint32_t width,

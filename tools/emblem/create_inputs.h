@@ -5,12 +5,17 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tools/emblem/session.h"
 
 namespace emblem {
+
+// Where a picture came from: a PNG file given, a PNG of an iconset, a
+// picture of an icns file, or one the command made.
+enum class SourceKind { PngFile, IconsetPng, IcnsPicture, Made };
 
 // A picture and where it came from; the object is disposed of with it.
 struct Source {
@@ -20,7 +25,13 @@ struct Source {
     Source &operator=(const Source &) = delete;
 
     standin::ProgramInterfaces &program;
-    std::string origin;  // as messages name it: "App.iconset/icon_16x16@2x.png", "App.icns picture 3"
+    std::string origin;  // as messages name it: "App.iconset/icon_16x16@2x.png", "App.icns picture 3 (is32)"
+    SourceKind kind = SourceKind::PngFile;
+    std::string path;    // the file it was read from
+    std::string type;    // its element's type, of an icns picture
+    size_t input = 0;    // which input it came from, counted from 0
+    ULONG picture = 0;   // its number in an icns input
+    unsigned depth = 3;  // 0 one-bit, 1 4-bit, 2 8-bit, 3 32-bit (PNG, ARGB, run-length): the deepest is taken
     uint32_t width = 0, height = 0, scale = 1;
     ULONG family = EMBLEMFAM_Plain;  // or EMBLEMFAM_Dark
     Object *object = nullptr;
@@ -41,15 +52,18 @@ struct KeptElement {
 struct Inputs {
     std::vector<std::unique_ptr<Source>> sources;
     std::vector<KeptElement> kept;
-    std::vector<std::string> notes;  // what was left out of icns inputs, and why
-    std::vector<std::string> files;  // every file read, so that no output replaces one
+    std::vector<std::string> notes;         // what was left out of icns inputs, and why
+    std::vector<std::string> verboseNotes;  // what an iconset held besides its pictures, said with -v
+    std::vector<std::string> files;         // every file read, so that no output replaces one
+    std::set<std::pair<uint64_t, uint64_t>> identities;  // their devices and inodes: none read twice
+    size_t given = 0;                       // the inputs read so far
 };
 
 // Reads INPUT into inputs: PNG files (NAME@2x.png and iconutil's
-// icon_16x16@2x.png at scale 2), an iconset folder, icns files. large:
-// PNGs above 1024 a side are read too (to be resized from). Empty, or what
-// is wrong, in one line.
-std::string ReadInput(Session &session, const std::string &input, ULONG family, bool large, Inputs *inputs);
+// icon_16x16@2x.png at scale 2; up to 8192 a side, to be resized from), an
+// iconset folder, icns files (the deepest picture of each size). Empty, or
+// what is wrong, in one line.
+std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs);
 
 // A picture object of the class holding the RGBA pixels, as a program
 // makes one; NULL without memory.

@@ -271,8 +271,9 @@ std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptio
         return "--from makes every size from one picture: give no other input with it";
     if (!options->from && options->inputs.empty())
         return "create needs PNG files, an iconset or icns files (or --from PICTURE.png)";
-    if (options->upscale && !options->resize && !options->from)
-        return "--upscale goes with --resize or --from";
+    // One input may be one PNG file, which is resized without --resize.
+    if (options->upscale && !options->resize && !options->from && options->inputs.size() != 1)
+        return "--upscale goes with --resize, --from or one PNG file";
     if (!options->out && !DefaultCreateOutput(*options))
         return "create needs -o OUT.icns, unless its one input is an iconset (App.iconset makes App.icns)";
     return "";

@@ -3,6 +3,7 @@
 #include "format/big_endian.h"
 #include "format/catalogue.h"
 #include "format/emblem_attributes.h"
+#include "format/payload_format.h"
 #include "standin/codec.h"
 #include "tools/emblem/parallel.h"
 
@@ -193,6 +194,21 @@ std::optional<std::string> FileProblem(const std::string &path)
         problem = NotIcns;
     ::close(fd);
     return problem;
+}
+
+std::string CreateHint(const std::string &path)
+{
+    const std::filesystem::path named(path);
+    std::error_code error;
+    bool made = false;
+    if (std::filesystem::is_directory(named, error)) {
+        made = named.extension() == ".iconset" || named.parent_path().extension() == ".iconset";
+    } else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        uint8_t magic[8] = {};
+        made = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && std::equal(magic, magic + 8, PngSignature);
+        ::close(fd);
+    }
+    return made ? "; emblem create makes icns files" : "";
 }
 
 PictureInfo LoadedPicture::Info() const

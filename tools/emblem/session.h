@@ -42,6 +42,9 @@ bool IsStream(const std::string &path);
 // none when it opens and begins as an icns file.
 std::optional<std::string> FileProblem(const std::string &path);
 inline const char NotIcns[] = "not an icns file";
+// For a PNG file or an iconset given where an icns file is wanted, what
+// makes one of it ("; emblem create makes icns files"); else empty.
+std::string CreateHint(const std::string &path);
 // The code a problem is reported with, one of its own meaning for each:
 // "not an icns file" (an empty file too) DTERROR_UNKNOWN_DATATYPE, the code
 // the datatypes system gives data of no type it knows; "Is a directory"

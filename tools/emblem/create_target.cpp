@@ -1,0 +1,89 @@
+#include "tools/emblem/create_target.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace emblem {
+namespace {
+
+// The input's name without its folder and extension: App of App.iconset/.
+std::string StemOf(std::string input)
+{
+    while (input.size() > 1 && input.back() == '/')
+        input.pop_back();
+    return std::filesystem::path(input).stem().string();
+}
+
+// Whether a new file can be made in the folder the path names, as far as
+// can be known before making it.
+std::string FolderProblem(const std::string &path)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
+std::string TargetProblem(const CreateTarget &target)
+{
+    if (target.path == "-")
+        return "";
+    struct stat info;
+    const bool follow = target.name == OutputName::Given;
+    if ((follow ? ::stat(target.path.c_str(), &info) : ::lstat(target.path.c_str(), &info)) != 0)
+        return errno == ENOENT ? FolderProblem(target.path) : std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a directory";
+    // A device or FIFO is written into, and only the writing tells.
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return "";
+    if (S_ISREG(info.st_mode) && follow && ::access(target.path.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    // Replaced by a file renamed into its folder: the link's own, or the file's.
+    std::error_code error;
+    const std::string resolved = follow ? std::filesystem::canonical(target.path, error).string() : target.path;
+    return FolderProblem(error ? target.path : resolved);
+}
+
+}  // namespace
+
+std::string CannotWrite(const std::string &path)
+{
+    return path == "-" ? "cannot write to standard output" : "cannot write " + path;
+}
+
+std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *target)
+{
+    if (!options.out) {
+        *target = {*DefaultCreateOutput(options), OutputName::Made};
+    } else {
+        const std::string &out = *options.out;
+        std::error_code error;
+        if (out != "-" && (out.back() == '/' || std::filesystem::is_directory(out, error))) {
+            std::vector<std::string> inputs = options.inputs;
+            if (options.from)
+                inputs.push_back(*options.from);
+            if (inputs.size() != 1)
+                return "with several inputs, -o names the file: -o " + (std::filesystem::path(out) / "NAME.icns").string();
+            std::filesystem::create_directories(out, error);
+            if (error)
+                return "cannot make directory " + out + ": " + error.message();
+            *target = {(std::filesystem::path(out) / (StemOf(inputs[0]) + ".icns")).string(), OutputName::Made};
+        } else {
+            *target = {out, OutputName::Given};
+        }
+    }
+    const std::string problem = TargetProblem(*target);
+    return problem.empty() ? "" : CannotWrite(target->path) + ": " + problem;
+}
+
+}  // namespace emblem

@@ -1,0 +1,24 @@
+// Where `emblem create` writes, worked out and checked before any input is
+// decoded: -o FILE, -o DIR/ (DIR/NAME.icns after the one input), or
+// App.icns beside App.iconset.
+#pragma once
+
+#include <string>
+
+#include "tools/emblem/options.h"
+#include "tools/emblem/output.h"
+
+namespace emblem {
+
+struct CreateTarget {
+    std::string path;  // "-" for standard output
+    OutputName name = OutputName::Given;  // Made: a name of the command's own, never followed through a link
+};
+
+// Empty, with the target set, or why it cannot be written, in one line.
+std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *target);
+
+// "cannot write PATH" or "cannot write to standard output".
+std::string CannotWrite(const std::string &path);
+
+}  // namespace emblem
