@@ -142,7 +142,7 @@ TEST_F(CreateTest, SizesMadeFromLargerPictures)
     Png("half.png", 512);
     run = Emblem({"create", "--from", "half.png", "-o", "half.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "emblem: half.icns: 1024x1024 left out: no picture given is that large (--upscale makes it)\n");
+    EXPECT_EQ(run.err, "emblem: half.icns: 1024x1024 left out: no picture is that large (--upscale)\n");
     EXPECT_EQ(Types("half.icns"), "TOC is32 s8mk il32 l8mk ih32 h8mk it32 t8mk ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14");
     run = Emblem({"create", "--from", "half.png", "--upscale", "-o", "up.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -296,7 +296,7 @@ TEST_F(CreateTest, OnePictureMakesTheWholeIcon)
     EXPECT_NE(run.err.find("emblem: both.icns: 1024x1024: logo.png\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("emblem: both.icns: 48x48: made from logo.png\n"), std::string::npos);
     EXPECT_NE(run.err.find("emblem: both.icns: 512x512 (dark): dark.png\n"), std::string::npos);
-    EXPECT_NE(run.err.find("emblem: both.icns: 1024x1024 (dark) left out: no picture given is that large (--upscale makes it)\n"),
+    EXPECT_NE(run.err.find("emblem: both.icns: 1024x1024 (dark) left out: no picture is that large (--upscale)\n"),
               std::string::npos);
 
     // A master larger than any element is a source, not a refusal.
@@ -307,8 +307,7 @@ TEST_F(CreateTest, OnePictureMakesTheWholeIcon)
     Png("ten.png", 20, 4);
     run = Emblem({"create", "ten.png", "-o", "ten.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "emblem: ten.icns: the 10 sizes from 32x32 up left out: no picture given is that large (--upscale "
-                       "makes them)\n");
+    EXPECT_EQ(run.err, "emblem: ten.icns: 32x32 and up left out: no picture is that large (--upscale)\n");
     EXPECT_EQ(Types("ten.icns"), "TOC is32 s8mk ic04");
     run = Emblem({"create", "--upscale", "ten.png", "-o", "up.icns"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -249,10 +249,15 @@ TEST_F(EmblemCommandTest, UsageErrorsExitWithTwo)
              {"convert", "-o", "x.png", "a.icns", "b.icns"}, {"info", "--bogus", "a.icns"}, {"convert", "--size", "0", "a.icns"},
              {"convert", "--size", "16x", "a.icns"}, {"convert", "-p", "1", "--largest", "a.icns"},
              {"convert", "--numbered", "--all", "--largest", "a.icns"}, {"convert", "--numbered", "--all", "-o", "-", "a.icns"},
-             {"convert", "--all=1", "a.icns"}, {"help", "frobnicate"}, {"convert", "-", "-"}, {"info", "-", "-"}}) {
+             {"convert", "--all=1", "a.icns"}, {"help", "frobnicate"}, {"convert", "-", "-"}, {"info", "-", "-"},
+             {"convert", "--iconset", "d", "a.icns", "b.icns"}, {"convert", "--iconset", "d", "-p", "1", "a.icns"},
+             {"convert", "--all", "-p", "1", "--size", "16", "a.icns"}, {"convert", "--type", "is32", "--largest", "a.icns"},
+             {"convert", "--size", "x", "a.icns"}, {"convert", "--type", "abcde", "a.icns"}, {"create", "a.png"},
+             {"create", "--from", "a.png", "b.png"}, {"create", "--upscale", "-o", "o.icns", "a.png", "b.png"}}) {
         Outcome run = Emblem(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: emblem"), std::string::npos);
+        EXPECT_LE(run.err.find('\n'), 80u) << "the message fits 80 columns: " << run.err;
     }
     // A verb's mistake shows that verb's usage and where its help is.
     Outcome convert = Emblem({"convert", "--bogus", "a.icns"});

@@ -349,6 +349,16 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPageWhereverI
                                  dir.Path("completed") + " 2>&1";
     EXPECT_EQ(std::system(complete.c_str()), 0);
     EXPECT_EQ(ReadFile(dir.Path("completed")), "convert\n512 512@2x\n");
+    // A name with spaces is one word; create's -o offers icns files.
+    std::filesystem::create_directories(dir.Path("offered/My Icons.iconset"));
+    for (const char *name : {"offered/My Logo.png", "offered/Old.icns", "offered/notes.txt"})
+        dir.Write(name, Bytes{});
+    const std::string offered = "cd " + dir.Path("offered") + " && bash -c 'source " + prefix +
+                                "/share/bash-completion/completions/emblem; COMP_WORDS=(emblem create My); COMP_CWORD=2; " +
+                                "_emblem; printf \"[%s]\" \"${COMPREPLY[@]}\"; echo; COMP_WORDS=(emblem create -o \"\"); " +
+                                "COMP_CWORD=3; _emblem; printf \"[%s]\" \"${COMPREPLY[@]}\"' > " + dir.Path("offered.out") + " 2>&1";
+    EXPECT_EQ(std::system(offered.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.Path("offered.out")), "[My Logo.png][My Icons.iconset]\n[My Icons.iconset][Old.icns]");
     const std::string piped = testing_support::ShellCommand(prefix + "/bin/emblem") + " info --json - < " +
                               dir.Path("many.icns") + " > " + dir.Path("piped") + " 2>&1";
     ASSERT_EQ(std::system(piped.c_str()), 0) << ReadFile(dir.Path("piped"));

@@ -96,7 +96,7 @@ std::string Collision(const ConvertOptions &options)
         if (at->second == shown)
             return shown + " is given twice";
         return at->second + " and " + shown + " would both write " + Stem(file) + "-*.png into " + folder +
-               "; convert them apart, or keep their folders apart with --keep-paths";
+               " (--keep-paths keeps them apart)";
     }
     return "";
 }
@@ -567,7 +567,7 @@ int RunConvert(const std::vector<std::string> &args)
         return PrintHelp("convert");
     // PNG bytes would only garble a terminal, and could drive it.
     if (options.out == "-" && ::isatty(1))
-        return UsageError("standard output is a terminal; send it to a file or a pipe (> FILE, | ...), or give -o FILE",
+        return UsageError("standard output is a terminal: give -o FILE, or send it to a file or pipe",
                           "convert");
     const std::string collision = Collision(options);
     if (!collision.empty())

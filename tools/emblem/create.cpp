@@ -21,7 +21,7 @@ namespace {
 std::string WriteFailure(Session &session, LONG code, ULONG cause, const std::string &target)
 {
     switch (cause) {
-    case EMBLEMWC_NoDeflate: return "no deflate library to make the PNG elements these sizes need";
+    case EMBLEMWC_NoDeflate: return "no deflate library for the PNG elements";
     case EMBLEMWC_NoPixels: return "a picture holds no pixels to read back";
     case EMBLEMWC_SlotTaken: return "two pictures were given for one element";
     default: return session.Message(code, target) + " (error " + std::to_string(code) + ")";
@@ -52,7 +52,7 @@ int RunCreate(const std::vector<std::string> &args)
         return PrintHelp("create");
     // An icns file would only garble a terminal, and could drive it.
     if (options.out == "-" && ::isatty(1))
-        return UsageError("standard output is a terminal; send it to a file or a pipe (> FILE, | ...), or give -o FILE",
+        return UsageError("standard output is a terminal: give -o FILE, or send it to a file or pipe",
                           "create");
     CreateTarget target;
     std::string failure = ChooseCreateTarget(options, &target);

@@ -186,10 +186,8 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
         else if ((*same)->depth < source->depth)
             *same = std::move(source);
     }
-    if (!otherFamilies.empty())
-        inputs->notes.push_back(path + ": its " + otherFamilies[0] + (otherFamilies.size() > 1 ? " and " + otherFamilies[1] : "") +
-                                " famil" + (otherFamilies.size() > 1 ? "ies" : "y") +
-                                " left out: an icns file written holds plain and dark only");
+    for (const std::string &name : otherFamilies)
+        inputs->notes.push_back(path + ": its " + name + " family left out: create writes plain and dark");
     KeepOtherElements(path, file, inputs);
     return "";
 }
@@ -262,7 +260,7 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
         return ReadPng(session, path, std::move(bytes), family, kind, inputs);
     if (IsIcns(bytes) && kind == SourceKind::PngFile) {
         if (family == EMBLEMFAM_Dark)
-            return path + ": an icns file holds its own dark family; --dark takes PNG files and iconsets";
+            return path + ": --dark takes PNG files and iconsets, not icns files";
         return ReadIcns(session, path, bytes, inputs);
     }
     return path + (kind == SourceKind::PngFile ? ": neither a PNG nor an icns file" : ": not a PNG file");

@@ -174,12 +174,9 @@ std::string Plan::Fill(Inputs &inputs)
             made_.push_back(SlotText(slot) + ": made from " + from->origin);
         }
         // Nearest fails only above the largest picture: those sizes, said once.
-        const std::string dark = family == EMBLEMFAM_Dark ? " dark" : "";
-        if (tooLarge.size() == 1)
-            leftOut_.push_back(SlotText(tooLarge[0]) + " left out: no picture given is that large (--upscale makes it)");
-        else if (tooLarge.size() > 1)
-            leftOut_.push_back("the " + std::to_string(tooLarge.size()) + dark + " sizes from " + SizeText(tooLarge[0].width, tooLarge[0].height, 1) +
-                               " up left out: no picture given is that large (--upscale makes them)");
+        if (!tooLarge.empty())
+            leftOut_.push_back(SlotText(tooLarge[0]) + (tooLarge.size() > 1 ? " and up" : "") +
+                               " left out: no picture is that large (--upscale)");
     }
     std::map<const Source *, std::vector<uint8_t>> pixels;
     for (const Making &m : making)
@@ -204,7 +201,7 @@ std::string Plan::Fill(Inputs &inputs)
     for (const auto &[slot, index] : madeSlots)
         chosen_[slot] = made[index];
     if (chosen_.empty())
-        return "no picture is as large as any size of the profile (--upscale makes them anyway)";
+        return "no picture is as large as any size (--upscale makes them)";
     return "";
 }
 

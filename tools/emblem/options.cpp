@@ -145,14 +145,14 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
          [&](const std::string &value) {
              Size size;
              if (!ParseSize(value, &size))
-                 return std::string("takes a size in pixels, N or WIDTHxHEIGHT, or in points with @2x");
+                 return std::string("takes a size in pixels, N or WxH, or in points with @2x");
              options->size = size;
              return std::string();
          }},
         {0, "type", true,
          [&](const std::string &value) {
              if (value.empty() || value.size() > 4)
-                 return std::string("takes an element type of up to four characters, as info lists them (is32, ic10)");
+                 return std::string("takes an element type of up to four characters (is32, ic10)");
              options->type = value + std::string(4 - value.size(), ' ');
              return std::string();
          }},
@@ -192,20 +192,20 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         return "--iconset takes a directory or icns files, not both";
     if ((options->iconset || options->iconsetBeside) &&
         (options->picture || options->size || options->type || options->largest || options->all))
-        return "--iconset chooses its pictures and names itself: no -p, --size, --type, --largest or --all with it";
+        return "--iconset chooses its pictures: no -p, --size, --type, --largest, --all";
     if (options->iconset && options->out)
         return "--iconset DIR names its directory: no -o with it";
     if (options->iconsetBeside && options->out && *options->out == "-")
         return "--iconset writes a folder of files: not to standard output";
     if (options->iconset && options->files.size() > 1)
-        return "--iconset DIR makes one icon's set: give one file, or --iconset FILE.icns... for a set beside each";
+        return "--iconset DIR takes one file (--iconset FILE... makes a set beside each)";
     if (int(options->picture.has_value()) + int(options->size.has_value()) + int(options->type.has_value()) +
             int(options->largest) > 1)
-        return "-p, --size, --type and --largest each choose the picture: give one of them";
+        return "-p, --size, --type and --largest each choose the picture: give one";
     if (options->all && (options->picture || options->largest))
-        return "--all converts every picture (or every one of a --size): no picture number or --largest with it";
+        return "--all converts every picture (of a --size): no -p or --largest with it";
     if (options->files.size() > 1 && options->out && !IntoDirectory(*options))
-        return "with several files, -o names a directory: an existing one, or a name ending in /";
+        return "with several files, -o names a directory: one that exists, or NAME/";
     if (options->out == "-" && options->all)
         return "-o - writes one picture to standard output, not --all";
     return "";
@@ -275,7 +275,7 @@ std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptio
     if (options->upscale && !options->resize && !options->from && options->inputs.size() != 1)
         return "--upscale goes with --resize, --from or one PNG file";
     if (!options->out && !DefaultCreateOutput(*options))
-        return "create needs -o OUT.icns, unless its one input is an iconset (App.iconset makes App.icns)";
+        return "create needs -o OUT.icns unless its one input is an iconset";
     return "";
 }
 

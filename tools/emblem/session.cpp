@@ -253,7 +253,7 @@ Session::Session()
         startError_ = "cannot find emblem.datatype; looked for";
         for (const std::string &path : looked)
             startError_ += "\n  " + path;
-        startError_ += "\nset EMBLEM_HOME to the folder that holds Classes/DataTypes/emblem.datatype and DataTypes/";
+        startError_ += "\nset EMBLEM_HOME to the folder holding Classes/DataTypes/emblem.datatype";
         return;
     }
     standin::Boot(options);
@@ -395,7 +395,7 @@ const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *err
             ::close(fd);
         if (stream.bytes.size() > StandardInputLimit)
             stream.error = name + " holds more than " + std::to_string(StandardInputLimit >> 20) +
-                           " MiB, more than an icns file can; nothing past that was read";
+                           " MiB, more than an icns file can";
     }
     if (!stream.error.empty()) {
         *error = Error{0, stream.error};
