@@ -33,12 +33,47 @@ protected:
         std::vector<std::string> left;
         for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.Path(folder))) {
             const std::string name = entry.path().filename().string();
-            if (name[0] == '.' && name.find(".png.") != std::string::npos)
+            if (name[0] == '.' && (name.find(".png.") != std::string::npos || name.find(".icns.") != std::string::npos))
                 left.push_back(name);
         }
         return left;
     }
 };
+
+// Noise, so that each PNG is megabytes and its write takes a while.
+Bytes Noise1024()
+{
+    Bytes argb(1024 * 1024 * 4);
+    uint32_t noise = 2463534242u;
+    for (uint8_t &byte : argb) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        byte = uint8_t(noise);
+    }
+    return argb;
+}
+
+// Runs args, stopping the command until seen() holds, then does what to it
+// (a signal, a change to the folders) while it is stopped.
+Outcome StopAndDo(const std::string &folder, const std::vector<std::string> &args, const std::function<bool()> &seen,
+                  const std::function<void(pid_t)> &what, bool *met)
+{
+    *met = false;
+    testing_support::RunOptions run;
+    run.whileRunning = [&](pid_t pid) {
+        for (int look = 0; look < 20000 && !*met; look++) {
+            kill(pid, SIGSTOP);
+            *met = seen();
+            if (*met)
+                what(pid);
+            kill(pid, SIGCONT);
+            if (!*met)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    return testing_support::RunEmblem(folder, args, run);
+}
 
 TEST_F(OutputTest, OnlyARegularFileIsReplaced)
 {
@@ -166,6 +201,32 @@ TEST_F(OutputTest, AReplacedFileKeepsItsMode)
     EXPECT_TRUE(IsPng(ReadFile(dir.Path(longest))));
 }
 
+// A new file takes the umask the run began with, on every thread at once:
+// here links at the made-up names, each replaced by a file of its own.
+TEST_F(OutputTest, NewFilesTakeTheUmaskOnEveryThread)
+{
+    Writer many;
+    for (int i = 0; i < 30; i++)
+        many.Element("ics#", Bytes(64, uint8_t(i)));
+    std::filesystem::create_directory(dir.Path("out"));
+    for (const char *stem : {"a", "b", "c"}) {
+        dir.Write(std::string(stem) + ".icns", many.Build());
+        for (int i = 0; i < 30; i++)
+            std::filesystem::create_symlink("nowhere", dir.Path("out/" + std::string(stem) + "-" + std::to_string(i) + ".png"));
+    }
+    const std::string line = "cd " + dir.Path("") + " && umask 077 && " + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                             " convert --numbered --all -j 3 -o out/ a.icns b.icns c.icns";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path("out"))) {
+        struct stat info;
+        ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << entry.path();
+        files++;
+    }
+    EXPECT_EQ(files, 90u);
+}
+
 // As another user, the kernel's own rules apply, as they do to cp and to
 // the shell's redirections. The command runs from a copy in the test's
 // folder, with the class beside it, since the build tree may lie where
@@ -252,15 +313,53 @@ TEST_F(OutputTest, AStandardOutputThatFailsIsOneLine)
 }
 
 // PNG bytes are not written to a terminal.
+// PNG bytes are not written to a terminal, and a terminal is not waited on
+// for an icns file to be typed in.
 TEST_F(OutputTest, StandardOutputOnATerminalIsRefused)
 {
     if (std::system("command -v script > /dev/null") != 0)
         GTEST_SKIP() << "script, which gives the command a terminal, is not here";
-    const std::string line = "cd " + dir.Path("") + " && script -qec '" + testing_support::ShellCommand(EMBLEM_COMMAND) +
-                             " convert -o - icon.icns' /dev/null > terminal.out 2>&1";
-    EXPECT_EQ(WEXITSTATUS(std::system(line.c_str())), 2);
-    EXPECT_NE(ReadFile(dir.Path("terminal.out")).find("standard output is a terminal"), std::string::npos)
-        << ReadFile(dir.Path("terminal.out"));
+    for (const char *args : {"convert -o - icon.icns", "convert -o t.png -", "info -"}) {
+        SCOPED_TRACE(args);
+        const std::string line = "cd " + dir.Path("") + " && script -qec '" + testing_support::ShellCommand(EMBLEM_COMMAND) +
+                                 " " + args + "' /dev/null > terminal.out 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(line.c_str())), 2);
+        EXPECT_NE(ReadFile(dir.Path("terminal.out")).find(" is a terminal"), std::string::npos) << ReadFile(dir.Path("terminal.out"));
+    }
+}
+
+// What a run inherits: a file-size limit makes a failed write, named, with
+// nothing left behind; closed standard descriptors are taken by no file the
+// run opens, and only a run that needs one fails for it.
+TEST_F(OutputTest, InheritedLimitsAndClosedDescriptors)
+{
+    dir.Write("big.icns", Writer().Element("ic10", icns::EncodePngFromArgb(1024, 1024, Noise1024())).Build());
+    std::filesystem::create_directory(dir.Path("m"));
+    dir.Write("m/one.png", Bytes{'o', 'l', 'd'});
+    dir.Write("m/master.png", icns::EncodePngFromArgb(1024, 1024, Noise1024()));
+    const std::string emblem = "cd " + dir.Path("") + " && " + testing_support::ShellCommand(EMBLEM_COMMAND);
+    const struct {
+        std::string line;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"(ulimit -f 64; " + emblem + " convert -o m/one.png big.icns)", 1,
+         "emblem: big.icns: picture 0: cannot write m/one.png: File too large\n"},
+        {"(ulimit -f 64; " + emblem + " create -o m/new.icns m/master.png)", 1, "emblem: cannot write m/new.icns: File too large\n"},
+        {emblem + " convert --numbered --all -o m/ icon.icns >&-", 0, ""},
+        {emblem + " create -o - m/master.png >&-", 1, "emblem: cannot write to standard output: Bad file descriptor\n"},
+        {emblem + " info icon.icns >&-", 1, "emblem: cannot write to standard output: Bad file descriptor\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const int status = std::system((c.line + " 2> " + dir.Path("err")).c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << "not killed by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(ReadFile(dir.Path("err")), c.err);
+        EXPECT_EQ(Debris("m"), std::vector<std::string>());
+        EXPECT_EQ(ReadFile(dir.Path("m/one.png")), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("m/new.icns")));
+    }
 }
 
 // Names of descriptors write into the descriptor, whatever it is open on.
@@ -338,15 +437,7 @@ TEST_F(OutputTest, AllMakesItsDirectoryOnlyToWriteIntoIt)
 // (or a first new file) is seen, so that the signal surely meets the writing.
 TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
 {
-    // Noise, so that each PNG is megabytes and its write takes a while.
-    Bytes argb(1024 * 1024 * 4);
-    uint32_t noise = 2463534242u;
-    for (uint8_t &byte : argb) {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        byte = uint8_t(noise);
-    }
+    const Bytes argb = Noise1024();
     const Bytes big = Writer().Element("ic10", icns::EncodePngFromArgb(1024, 1024, argb)).Build();
     std::vector<std::string> args = {"convert", "--numbered", "--all", "-j", "2", "-o", "out"};
     for (int i = 0; i < 60; i++) {
@@ -354,7 +445,7 @@ TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
         dir.Write(args.back(), big);
     }
     for (const bool replacing : {true, false}) {
-        for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
             if (replacing && signal == SIGKILL)
                 continue;  // no handler runs to remove the temporary file
             SCOPED_TRACE(testing::Message() << (replacing ? "replacing, " : "new names, ") << signal);
@@ -366,19 +457,7 @@ TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
                 return replacing ? !Debris("out").empty() : !std::filesystem::is_empty(dir.Path("out"));
             };
             bool seen = false;
-            testing_support::RunOptions run;
-            run.whileRunning = [&](pid_t pid) {
-                for (int look = 0; look < 20000 && !seen; look++) {
-                    kill(pid, SIGSTOP);
-                    seen = started();
-                    if (seen)
-                        kill(pid, signal);
-                    kill(pid, SIGCONT);
-                    if (!seen)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                }
-            };
-            Outcome interrupted = Emblem(args, run);
+            Outcome interrupted = StopAndDo(dir.Path(""), args, started, [&](pid_t pid) { kill(pid, signal); }, &seen);
             ASSERT_TRUE(seen) << "the command was never seen writing";
             EXPECT_EQ(interrupted.signal, signal) << interrupted.err;
             EXPECT_EQ(Debris("out"), std::vector<std::string>());
@@ -393,6 +472,26 @@ TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
             EXPECT_LT(whole, 60u) << "the signal came after the last picture";
         }
     }
+}
+
+// The output folder removed in the middle of a batch is one cause: said
+// once, however many pictures it kept from being written.
+TEST_F(OutputTest, AFolderRemovedDuringARunIsOneLine)
+{
+    const Bytes big = Writer().Element("ic10", icns::EncodePngFromArgb(1024, 1024, Noise1024())).Build();
+    std::vector<std::string> args = {"convert", "--numbered", "--all", "-j", "1", "-o", "out/"};
+    for (int i = 0; i < 12; i++) {
+        args.push_back("big" + std::to_string(i) + ".icns");
+        dir.Write(args.back(), big);
+    }
+    std::filesystem::create_directory(dir.Path("out"));
+    bool seen = false;
+    const Outcome run = StopAndDo(
+        dir.Path(""), args, [&] { return !std::filesystem::is_empty(dir.Path("out")); },
+        [&](pid_t) { std::filesystem::remove_all(dir.Path("out")); }, &seen);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: cannot write into out: No such file or directory\n");
 }
 
 TEST_F(OutputTest, AStandardOutputThatCannotBeWrittenFailsTheRun)

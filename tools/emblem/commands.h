@@ -11,6 +11,10 @@ int RunInfo(const std::vector<std::string> &args);
 int RunConvert(const std::vector<std::string> &args);
 int RunCreate(const std::vector<std::string> &args);
 
+// Why "-" is refused when standard input is a terminal: a run would wait
+// in silence for a file typed in.
+inline const char TerminalInput[] = "standard input is a terminal: give a FILE, or < FILE, or a pipe";
+
 // 2 after printing what was wrong and the usage: the verb's, with where its
 // help is, or the command's.
 int UsageError(const std::string &what, const std::string &verb = "");

@@ -89,7 +89,7 @@ std::string Collision(const ConvertOptions &options)
     std::map<std::string, std::string> byName;
     for (const std::string &file : options.files) {
         const std::string folder = FolderFor(options, file).lexically_normal().string();
-        const std::string shown = file == "-" ? "standard input" : file;
+        const std::string shown = file == "-" ? "standard input" : ShownName(file);
         auto [at, added] = byName.emplace(folder + "/" + Stem(file), shown);
         if (added)
             continue;
@@ -135,7 +135,7 @@ std::string OverwritesAnInput(const ConvertOptions &options)
         const auto input = at ? inputs.find(*at) : inputs.end();
         if (input == inputs.end())
             return "";
-        return (output == "-" ? std::string("standard output") : output) + " is the input " + input->second +
+        return (output == "-" ? std::string("standard output") : ShownName(output)) + " is the input " + ShownName(input->second) +
                "; nothing was written";
     };
     if (options.out && !IntoDirectory(options))
@@ -230,7 +230,7 @@ public:
         bool dropped = false;
         MirroredFolder(options_, file, &dropped);
         if (dropped && options_.verbose && IntoDirectory(options_))
-            run->notes.push_back(file + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
+            run->notes.push_back(ShownName(file) + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
             run->failure = Failure(file, std::nullopt, error) + CreateHint(file);
@@ -277,10 +277,10 @@ public:
             }
             for (const std::string &name : missing)
                 if (options_.verbose)
-                    run->notes.push_back(file + ": no picture for " + name);
+                    run->notes.push_back(ShownName(file) + ": no picture for " + name);
             // An iconset holds one icon; the dark one is not lost without a word.
             if (std::any_of(loadable.begin(), loadable.end(), [](const PictureKind &kind) { return kind.family == "dark"; }))
-                run->notes.push_back(file + ": its dark family left out of the iconset (--all writes it)");
+                run->notes.push_back(ShownName(file) + ": its dark family left out of the iconset (--all writes it)");
         } else if (options_.size) {
             chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
@@ -529,10 +529,10 @@ private:
         const OutputName name = options_.out && !IntoDirectory(options_) ? OutputName::Given : OutputName::Made;
         const OutputResult result = WriteOutput(place, name, png, options_.sync);
         if (!result.failure.empty()) {
-            const std::string shown = target == "-" ? "standard output" : target;
+            const std::string shown = target == "-" ? "standard output" : ShownName(target);
             if (!result.ofRun)
                 return Failure(file, index, {0, "cannot write " + shown + ": " + result.failure});
-            const std::string where = target == "-" ? "to standard output" : "into " + std::filesystem::path(target).parent_path().string();
+            const std::string where = target == "-" ? "to standard output" : "into " + ShownName(std::filesystem::path(target).parent_path().string());
             std::lock_guard<std::mutex> guard(folderLock_);
             runFailures_.emplace(where, "cannot write " + where + ": " + result.failure);
             return "";
@@ -540,7 +540,7 @@ private:
         written_++;
         if (options_.verbose) {
             std::lock_guard<std::mutex> guard(folderLock_);
-            run->notes.push_back(file + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : target));
+            run->notes.push_back(ShownName(file) + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : ShownName(target)));
         }
         return "";
     }
@@ -566,6 +566,8 @@ int RunConvert(const std::vector<std::string> &args)
     if (options.help)
         return PrintHelp("convert");
     // PNG bytes would only garble a terminal, and could drive it.
+    if (std::count(options.files.begin(), options.files.end(), "-") && ::isatty(0))
+        return UsageError(TerminalInput, "convert");
     if (options.out == "-" && ::isatty(1))
         return UsageError("standard output is a terminal: give -o FILE, or send it to a file or pipe",
                           "convert");

@@ -36,7 +36,8 @@ std::string OverwritesAnInput(const std::string &target, const Inputs &inputs)
         return "";
     for (const std::string &file : inputs.files)
         if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-            return (target == "-" ? std::string("standard output") : target) + " is the input " + file + "; nothing was written";
+            return (target == "-" ? std::string("standard output") : ShownName(target)) + " is the input " + ShownName(file) +
+                   "; nothing was written";
     return "";
 }
 
@@ -105,7 +106,7 @@ int RunCreate(const std::vector<std::string> &args)
                       {EMBLEMW_GetCause, TagValue(&cause)},
                       {EMBLEMW_GetLeftOut, TagValue(&leftOut)},
                       {TAG_DONE, 0}};
-    const std::string shown = target.path == "-" ? "standard output" : target.path;
+    const std::string shown = target.path == "-" ? "standard output" : ShownName(target.path);
     Object *writer = program.IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
     if (!writer) {
         std::fprintf(stderr, "emblem: %s: %s\n", shown.c_str(), session.Message(program.IDOS->IoErr(), target.path).c_str());

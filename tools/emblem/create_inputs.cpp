@@ -76,13 +76,13 @@ std::string ReadPng(Session &session, const std::string &path, std::vector<uint8
                     Inputs *inputs)
 {
     if (bytes.size() < 8 + 25 || ReadBigEndian32(&bytes[12]) != MAKE_ID('I', 'H', 'D', 'R'))
-        return path + ": not a PNG file (its header is cut short)";
+        return ShownName(path) + ": not a PNG file (its header is cut short)";
     const uint32_t width = ReadBigEndian32(&bytes[16]), height = ReadBigEndian32(&bytes[20]);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width == 0 || height == 0 || width > LargestPng || height > LargestPng)
-        return path + ": a PNG of " + size + ", above 8192x8192; not decoded";
+        return ShownName(path) + ": a PNG of " + size + ", above 8192x8192; not decoded";
     auto source = std::make_unique<Source>(session.program());
-    source->origin = path;
+    source->origin = ShownName(path);
     source->path = path;
     source->kind = kind;
     source->input = inputs->given;
@@ -95,14 +95,14 @@ std::string ReadPng(Session &session, const std::string &path, std::vector<uint8
         DTA_GroupID, GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
     if (!source->object) {
         const LONG code = session.program().IDOS->IoErr();
-        return path + ": " + session.Message(code, path) + " (error " + std::to_string(code) + ")";
+        return ShownName(path) + ": " + session.Message(code, path) + " (error " + std::to_string(code) + ")";
     }
     BitMapHeader *header = nullptr;
     session.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
     source->width = header->bmh_Width;
     source->height = header->bmh_Height;
     if (source->scale == 2 && (source->width % 2 || source->height % 2))
-        return path + ": named @2x, but " + size + " pixels are not twice a size in points";
+        return ShownName(path) + ": named @2x, but " + size + " pixels are not twice a size in points";
     inputs->sources.push_back(std::move(source));
     return "";
 }
@@ -120,7 +120,7 @@ void KeepOtherElements(const std::string &path, const std::vector<uint8_t> &file
         const bool known = ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain ||
                            type == TableOfContentsType || type == MAKE_ID('i', 'c', 'n', 's');
         if (type == 0)
-            inputs->notes.push_back(path + ": an element of type 0 left out: no icns file can keep one");
+            inputs->notes.push_back(ShownName(path) + ": an element of type 0 left out: no icns file can keep one");
         else if (!known)
             inputs->kept.push_back({type, std::vector<uint8_t>(file.begin() + long(at) + 8, file.begin() + long(at + length))});
         at += length;
@@ -161,7 +161,7 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
             continue;
         }
         auto source = std::make_unique<Source>(session.program());
-        source->origin = path + " picture " + std::to_string(index) + " (" + info.type + ")";
+        source->origin = ShownName(path) + " picture " + std::to_string(index) + " (" + info.type + ")";
         source->kind = SourceKind::IcnsPicture;
         source->path = path;
         source->type = info.type.substr(0, info.type.find_last_not_of(' ') + 1);
@@ -187,7 +187,7 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
             *same = std::move(source);
     }
     for (const std::string &name : otherFamilies)
-        inputs->notes.push_back(path + ": its " + name + " family left out: create writes plain and dark");
+        inputs->notes.push_back(ShownName(path) + ": its " + name + " family left out: create writes plain and dark");
     KeepOtherElements(path, file, inputs);
     return "";
 }
@@ -218,7 +218,7 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
     for (const auto &entry : std::filesystem::directory_iterator(folder, error))
         entries.push_back(entry.path());
     if (error)
-        return folder + ": " + error.message();
+        return ShownName(folder) + ": " + error.message();
     std::sort(entries.begin(), entries.end());
     size_t read = 0;
     for (const std::filesystem::path &entry : entries) {
@@ -227,7 +227,7 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
             continue;
         const auto points = IconsetSize(name);
         if (!points || std::filesystem::is_directory(entry, error)) {
-            inputs->verboseNotes.push_back(entry.string() + ": passed over: no picture of an iconset");
+            inputs->verboseNotes.push_back(ShownName(entry.string()) + ": passed over: no picture of an iconset");
             continue;
         }
         const std::string wrong = ReadFile(session, entry.string(), family, SourceKind::IconsetPng, inputs);
@@ -236,13 +236,13 @@ std::string ReadIconset(Session &session, const std::string &folder, ULONG famil
         const Source &source = *inputs->sources.back();
         const auto [pointsWide, pointsHigh] = *points;
         if (source.width != pointsWide * source.scale || source.height != pointsHigh * source.scale)
-            return entry.string() + ": " + std::to_string(source.width) + "x" + std::to_string(source.height) +
+            return ShownName(entry.string()) + ": " + std::to_string(source.width) + "x" + std::to_string(source.height) +
                    " pixels, but its name says " + std::to_string(pointsWide * source.scale) + "x" +
                    std::to_string(pointsHigh * source.scale);
         read++;
     }
     if (read == 0)
-        return folder + ": an empty iconset: no icon_WxH.png in it";
+        return ShownName(folder) + ": an empty iconset: no icon_WxH.png in it";
     return "";
 }
 
@@ -252,18 +252,18 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
     struct stat info;
     const std::string problem = ReadWhole(path, &bytes, &info);
     if (!problem.empty())
-        return path + ": " + problem;
+        return ShownName(path) + ": " + problem;
     if (!inputs->identities.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second)
-        return path + " is given twice";
+        return ShownName(path) + " is given twice";
     inputs->files.push_back(path);
     if (IsPng(bytes))
         return ReadPng(session, path, std::move(bytes), family, kind, inputs);
     if (IsIcns(bytes) && kind == SourceKind::PngFile) {
         if (family == EMBLEMFAM_Dark)
-            return path + ": --dark takes PNG files and iconsets, not icns files";
+            return ShownName(path) + ": --dark takes PNG files and iconsets, not icns files";
         return ReadIcns(session, path, bytes, inputs);
     }
-    return path + (kind == SourceKind::PngFile ? ": neither a PNG nor an icns file" : ": not a PNG file");
+    return ShownName(path) + (kind == SourceKind::PngFile ? ": neither a PNG nor an icns file" : ": not a PNG file");
 }
 
 }  // namespace

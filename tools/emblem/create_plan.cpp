@@ -128,7 +128,7 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
         std::string types;
         for (const Source *picture : pictures)
             types += (types.empty() ? "" : ", ") + picture->type;
-        inputs.notes.push_back(pictures[0]->path + ": " + types + " left out: " + (pictures.size() > 1 ? "sizes " : "a size ") +
+        inputs.notes.push_back(ShownName(pictures[0]->path) + ": " + types + " left out: " + (pictures.size() > 1 ? "sizes " : "a size ") +
                            ProfileText(options_.profile) + " has no element for");
     }
     if (chosen_.empty() && !inputs.sources.empty() && !filling)

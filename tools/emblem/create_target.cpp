@@ -1,5 +1,7 @@
 #include "tools/emblem/create_target.h"
 
+#include "tools/emblem/session.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -58,7 +60,7 @@ std::string TargetProblem(const CreateTarget &target)
 
 std::string CannotWrite(const std::string &path)
 {
-    return path == "-" ? "cannot write to standard output" : "cannot write " + path;
+    return path == "-" ? "cannot write to standard output" : "cannot write " + ShownName(path);
 }
 
 std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *target)

@@ -1,5 +1,6 @@
 // emblem info: the pictures of each file, as a table or as JSON lines.
 #include <algorithm>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -365,6 +366,8 @@ int RunInfo(const std::vector<std::string> &args)
         return UsageError(wrong, "info");
     if (options.help)
         return PrintHelp("info");
+    if (std::count(options.files.begin(), options.files.end(), "-") && ::isatty(0))
+        return UsageError(TerminalInput, "info");
 
     Session session;
     if (!session.ok()) {

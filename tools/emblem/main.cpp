@@ -5,6 +5,7 @@
 #include "tools/emblem/commands.h"
 #include "tools/emblem/help.h"
 #include "tools/emblem/output.h"
+#include "tools/emblem/process_start.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {
@@ -32,6 +33,7 @@ int PrintHelp(const std::string &verb)
 
 int main(int argc, char **argv)
 {
+    emblem::StartProcess();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return emblem::UsageError("no command given");

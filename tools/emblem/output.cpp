@@ -1,5 +1,7 @@
 #include "tools/emblem/output.h"
 
+#include "tools/emblem/process_start.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -36,7 +38,10 @@ struct Temporary {
 constinit std::array<Temporary, 256> temporaries{};
 constinit std::atomic<int> creating{0};
 constinit std::atomic<bool> dying{false};
-const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process, but for the faults, after
+// which nothing can be trusted to run.
+const int Signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                       SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU, SIGIO, SIGPWR};
 // A write to standard output failed, and was reported as the run's.
 constinit std::atomic<bool> standardOutputFailed{false};
 
@@ -192,7 +197,9 @@ OutputResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes
     const int fd = CreateTemporary(path, &temporary, &slot);
     if (fd < 0) {
         const int error = errno;
-        return {ErrorText(error), error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT};
+        // The folder's own failures (gone too) are the run's, said once.
+        return {ErrorText(error), error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+                                      error == EDQUOT || error == ENOENT || error == ENOTDIR};
     }
 
     bool written = true;
@@ -203,9 +210,7 @@ OutputResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes
             (void)::fchown(fd, uid_t(-1), was->info.st_gid);
         written = ::fchmod(fd, was->info.st_mode & 0777) == 0;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        written = ::fchmod(fd, 0666 & ~mask) == 0;
+        written = ::fchmod(fd, 0666 & ~FileCreationMask()) == 0;
     }
     written = written && WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     error = errno;
@@ -406,8 +411,13 @@ void RemoveTemporariesOnSignals()
     // Every thread's writes are held off while the handler runs.
     for (int signal : Signals)
         sigaddset(&action.sa_mask, signal);
-    for (int signal : Signals)
-        sigaction(signal, &action, nullptr);
+    // One ignored when the run began (nohup's SIGHUP, a parent's SIGPIPE)
+    // stays ignored.
+    for (int signal : Signals) {
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 bool CloseStandardOutput()

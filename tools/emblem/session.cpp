@@ -62,9 +62,38 @@ Place FindPlace(std::vector<std::string> *looked)
 
 }  // namespace
 
+std::string ShownName(const std::string &name)
+{
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), control))
+        return name;
+    std::string shown;
+    bool quoted = false;
+    for (const unsigned char c : name) {
+        if (control(c)) {
+            if (quoted)
+                shown += '\'';
+            quoted = false;
+            static const char Letters[] = "abtnvfr";
+            char escape[8];
+            if (c >= '\a' && c <= '\r')
+                std::snprintf(escape, sizeof escape, "\\%c", Letters[c - '\a']);
+            else
+                std::snprintf(escape, sizeof escape, "\\%03o", c);
+            shown += std::string("$'") + escape + "'";
+            continue;
+        }
+        if (!quoted)
+            shown += '\'';
+        quoted = true;
+        shown += c == '\'' ? std::string("'\\''") : std::string(1, char(c));
+    }
+    return quoted ? shown + '\'' : shown;
+}
+
 std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause)
 {
-    std::string line = (file == "-" ? "standard input" : file) + ": ";
+    std::string line = (file == "-" ? "standard input" : ShownName(file)) + ": ";
     if (picture)
         line += "picture " + std::to_string(*picture) + ": ";
     line += error.message;

@@ -24,6 +24,10 @@ struct Error {
     ULONG cause = 0;  // with invalid data: why, an EMBLEMIC_ value
 };
 
+// A file's name as messages show it: as it is, or where it holds control
+// characters quoted as GNU ls quotes them ('a'$'\n''b.icns'), so that a
+// name cannot split or forge a line.
+std::string ShownName(const std::string &name);
 // "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed;
 // withCause adds why invalid data is invalid.
 std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause = false);
