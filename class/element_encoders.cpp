@@ -81,11 +81,11 @@ ULONG EncodeElement(ClassBase *base, const EncodeRequest *request, UBYTE **eleme
     ULONG made = 0;
     switch (request->er_Coding) {
     case CodeRunLength:
-        made = PackPlanes(request->er_Pixels, pixels, 1, payload, scratch);
+        made = AvoidRawLength(payload, PackPlanes(request->er_Pixels, pixels, 1, payload, scratch), pixels);
         break;
     case CodeRunLengthWithWord:
         payload[0] = payload[1] = payload[2] = payload[3] = 0;
-        made = 4 + PackPlanes(request->er_Pixels, pixels, 1, payload + 4, scratch);
+        made = 4 + AvoidRawLength(payload + 4, PackPlanes(request->er_Pixels, pixels, 1, payload + 4, scratch), pixels);
         break;
     case CodeArgb:
         for (ULONG i = 0; i < sizeof ArgbTag; i++)

@@ -29,6 +29,7 @@ struct ElementToWrite {
     UBYTE *ew_Block;  // its header, then its payload
     ULONG ew_Length;
     Object *ew_Object;  // the picture it was made of; NULL for one kept as it is
+    const UBYTE *ew_Png;  // the PNG offered with it, if any
     UWORD ew_Coding;
 };
 
@@ -188,13 +189,14 @@ ULONG ReadPixels(Write *write)
     return 0;
 }
 
-// A PNG element already made of the same picture (ic09 and ic14 of one
-// 512 x 512 picture): its payload copied rather than encoded again.
-ULONG CopyOfEarlierPng(Write *write, Object *o, UBYTE **block, ULONG *length)
+// A PNG element already made of the same picture and the same PNG offered
+// (ic09 and ic14 of one 512 x 512 picture): its payload copied rather than
+// encoded again. A listing that offers a PNG another did not is its own.
+ULONG CopyOfEarlierPng(Write *write, const PictureToWrite &picture, UBYTE **block, ULONG *length)
 {
     for (ULONG i = 0; i < write->w_ElementCount; i++) {
         const ElementToWrite &earlier = write->w_Elements[i];
-        if (earlier.ew_Object != o || earlier.ew_Coding != CodePng)
+        if (earlier.ew_Object != picture.pw_Object || earlier.ew_Png != picture.pw_Png || earlier.ew_Coding != CodePng)
             continue;
         *block = static_cast<UBYTE *>(write->w_Base->IExec->AllocVec(earlier.ew_Length, MEMF_SHARED));
         if (!*block)
@@ -232,13 +234,14 @@ ULONG MakeElements(Write *write)
                 ElementToWrite &element = write->w_Elements[write->w_ElementCount];
                 element.ew_Block = nullptr;
                 if (entry.we_Coding == CodePng)
-                    result = CopyOfEarlierPng(write, picture.pw_Object, &element.ew_Block, &element.ew_Length);
+                    result = CopyOfEarlierPng(write, picture, &element.ew_Block, &element.ew_Length);
                 if (result == 0 && !element.ew_Block)
                     result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
                 if (result == 0) {
                     element.ew_Type = entry.we_Type;
                     element.ew_Family = family;
                     element.ew_Object = picture.pw_Object;
+                    element.ew_Png = picture.pw_Png;
                     element.ew_Coding = entry.we_Coding;
                     WriteBigEndian32(element.ew_Block, entry.we_Type);
                     WriteBigEndian32(element.ew_Block + 4, element.ew_Length);

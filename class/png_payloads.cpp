@@ -75,11 +75,25 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBY
 namespace {
 
 // The IDAT chunks' data gathered into one stream, for the library to
-// inflate whole.
+// inflate whole; a compressed chunk inflated into a block made the first
+// time one is met.
 struct GatheringReader : PngChunkReader {
     UBYTE *gr_Stream;
     ULONG gr_Length;
+    ExecIFace *gr_IExec;
+    DeflateDecompressor *gr_Decompressor;
+    UBYTE *gr_Inflated;
 };
+
+LONG InflatedLength(PngChunkReader *reader, const UBYTE *data, ULONG length, ULONG limit)
+{
+    auto gathering = static_cast<GatheringReader *>(reader);
+    if (!gathering->gr_Inflated)
+        gathering->gr_Inflated = static_cast<UBYTE *>(gathering->gr_IExec->AllocVec(MostInflatedChunk, MEMF_SHARED));
+    if (!gathering->gr_Inflated || !gathering->gr_Decompressor || limit > MostInflatedChunk)
+        return -1;
+    return IDeflate->ZlibInflatedLength(gathering->gr_Decompressor, data, length, gathering->gr_Inflated, limit);
+}
 
 ULONG ChunkCrc(PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length)
 {
@@ -117,18 +131,23 @@ BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYT
     GatheringReader reader;
     reader.pcr_Crc32 = ChunkCrc;
     reader.pcr_ImageData = GatherImageData;
+    reader.pcr_InflatedLength = InflatedLength;
     // The chunks' data is never longer than the file.
     reader.gr_Stream = static_cast<UBYTE *>(IExec->AllocVec(length, MEMF_SHARED));
     reader.gr_Length = 0;
+    reader.gr_IExec = IExec;
+    reader.gr_Decompressor = IDeflate->AllocDecompressor();
+    reader.gr_Inflated = nullptr;
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
-    DeflateDecompressor *decompressor = IDeflate->AllocDecompressor();
     BOOL holds = FALSE;
     ULONG used = 0;
-    if (reader.gr_Stream && rows && decompressor && WalkRgba8Png(png, length, width, height, &reader) &&
-        IDeflate->ZlibDecompress(decompressor, reader.gr_Stream, reader.gr_Length, rows, ULONG(rawBytes), &used) &&
+    if (reader.gr_Stream && rows && reader.gr_Decompressor && WalkRgba8Png(png, length, width, height, &reader) &&
+        reader.gr_Length >= 2 && ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
+        IDeflate->ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows, ULONG(rawBytes), &used) &&
         used == reader.gr_Length && UnfilterRows(rows, 1 + width * 4, height))
         holds = RowsArePixels(rows, argb, width, height);
-    IDeflate->FreeDecompressor(decompressor);
+    IDeflate->FreeDecompressor(reader.gr_Decompressor);
+    IExec->FreeVec(reader.gr_Inflated);
     IExec->FreeVec(rows);
     IExec->FreeVec(reader.gr_Stream);
     return holds;

@@ -96,3 +96,29 @@ ULONG PackPlanes(const UBYTE *argb, ULONG pixels, ULONG first, UBYTE *out, APTR 
         at += PackChannel(argb + channel, pixels, 4, at, scratch);
     return ULONG(at - out);
 }
+
+ULONG AvoidRawLength(UBYTE *packed, ULONG length, ULONG pixels)
+{
+    if (length != 3 * pixels)
+        return length;
+    // Runs take 2 bytes for 3 or more samples and a lone literal 2 for one,
+    // so three bytes a sample holds a literal of two or more.
+    for (ULONG at = 0; at < length;) {
+        const UBYTE header = packed[at];
+        if (header >= 0x80) {
+            at += 2;
+            continue;
+        }
+        if (header == 0) {
+            at += 2;
+            continue;
+        }
+        // A literal of header + 1 samples becomes one of 1, then one of header.
+        for (ULONG i = length; i > at + 2; i--)
+            packed[i] = packed[i - 1];
+        packed[at] = 0;
+        packed[at + 2] = UBYTE(header - 1);
+        return length + 1;
+    }
+    return length;
+}

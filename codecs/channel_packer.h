@@ -26,3 +26,9 @@ ULONG PackChannel(const UBYTE *samples, ULONG count, ULONG stride, UBYTE *out, A
 // each packed as above, back to back, as the 32-bit kinds (first 1) and
 // the ARGB kinds (first 0) hold them.
 ULONG PackPlanes(const UBYTE *argb, ULONG pixels, ULONG first, UBYTE *out, APTR scratch);
+
+// Packed planes of exactly three bytes a pixel are taken for uncompressed
+// RGB by readers that test the length (Pillow): where length is that, one
+// literal is split in two, which costs a byte and changes nothing a reader
+// of the packets decodes. Returns the new length; out has room for it.
+ULONG AvoidRawLength(UBYTE *packed, ULONG length, ULONG pixels);

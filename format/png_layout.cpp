@@ -24,7 +24,81 @@ BOOL Critical(const UBYTE *type)
     return (type[0] & 0x20) == 0;
 }
 
+// The ancillary chunks a reader checks: the length of those of one length
+// (0: any), whether one is all a file may hold, and where it must come.
+enum : UBYTE { Anywhere, BeforePalette, BeforeImage };
+struct AncillaryRule {
+    char ar_Type[5];
+    ULONG ar_Length;
+    UBYTE ar_Place;
+};
+const AncillaryRule Rules[] = {
+    {"gAMA", 4, BeforePalette}, {"cHRM", 32, BeforePalette}, {"sRGB", 1, BeforePalette}, {"iCCP", 0, BeforePalette},
+    {"sBIT", 4, BeforePalette}, {"cICP", 4, BeforePalette},  {"mDCv", 24, BeforePalette}, {"cLLi", 8, BeforePalette},
+    {"bKGD", 6, BeforeImage},   {"pHYs", 9, BeforeImage},    {"hIST", 0, BeforeImage},    {"oFFs", 9, BeforeImage},
+    {"sTER", 1, BeforeImage},   {"eXIf", 0, Anywhere},       {"tIME", 7, Anywhere},
+};
+
+// Where a keyword's NUL ends it (a keyword is 1 to 79 bytes), or 0.
+ULONG KeywordEnd(const UBYTE *data, ULONG length)
+{
+    for (ULONG i = 1; i < length && i <= 79; i++)
+        if (data[i] == 0)
+            return i;
+    return 0;
+}
+
+// The zlib stream of a compressed chunk, or NULL (with *length 0) when the
+// chunk is of no compressed kind, or holds its text uncompressed.
+const UBYTE *CompressedPart(const UBYTE *type, const UBYTE *data, ULONG length, ULONG *part, BOOL *wrong)
+{
+    *part = 0;
+    *wrong = FALSE;
+    const BOOL profile = TypeIs(type, "iCCP"), text = TypeIs(type, "zTXt"), international = TypeIs(type, "iTXt");
+    if (!profile && !text && !international)
+        return nullptr;
+    ULONG at = KeywordEnd(data, length);
+    if (at == 0) {
+        *wrong = TRUE;
+        return nullptr;
+    }
+    at++;
+    if (international) {
+        // Its compression flag, then its method, two strings, the text.
+        if (length - at < 2 || data[at] > 1) {
+            *wrong = TRUE;
+            return nullptr;
+        }
+        if (data[at] == 0)
+            return nullptr;
+        at++;
+    }
+    if (length - at < 1 || data[at] != 0) {
+        *wrong = TRUE;
+        return nullptr;
+    }
+    at++;
+    if (international)
+        for (int strings = 0; strings < 2; strings++) {
+            while (at < length && data[at] != 0)
+                at++;
+            if (at++ >= length) {
+                *wrong = TRUE;
+                return nullptr;
+            }
+        }
+    *part = length - at;
+    return data + at;
+}
+
 }  // namespace
+
+BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength)
+{
+    const ULONG window = cmf >> 4;
+    return (cmf & 0x0F) == 8 && window <= 7 && ((ULONG(cmf) << 8) | flg) % 31 == 0 && !(flg & 0x20) &&
+           (window == 7 || (UQUAD(1) << (window + 8)) >= inflatedLength);
+}
 
 BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, PngChunkReader *reader)
 {
@@ -36,6 +110,7 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
     enum { BeforeImage, InImage, AfterImage } stage = BeforeImage;
     ULONG at = sizeof PngSignature;
     BOOL first = TRUE;
+    ULONG paletteEntries = 0, seen = 0, inflated = 0;
     while (length - at >= 12) {
         const UBYTE *chunk = bytes + at;
         const ULONG dataLength = ReadBigEndian32(chunk);
@@ -59,13 +134,38 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
         } else if (TypeIs(type, "IEND")) {
             return dataLength == 0 && at == length && stage != BeforeImage;
         } else if (TypeIs(type, "PLTE")) {
-            // A suggested palette, which only precedes the image.
-            if (stage != BeforeImage)
+            // A suggested palette, which only precedes the image, once.
+            if (stage != BeforeImage || paletteEntries || dataLength == 0 || dataLength % 3 || dataLength > 768)
                 return FALSE;
-        } else if (TypeIs(type, "acTL") || TypeIs(type, "fcTL") || TypeIs(type, "fdAT") || Critical(type)) {
+            paletteEntries = dataLength / 3;
+        } else if (TypeIs(type, "acTL") || TypeIs(type, "fcTL") || TypeIs(type, "fdAT") || TypeIs(type, "tRNS") ||
+                   Critical(type)) {
             return FALSE;
-        } else if (stage == InImage) {
-            stage = AfterImage;
+        } else {
+            for (ULONG r = 0; r < sizeof Rules / sizeof Rules[0]; r++) {
+                const AncillaryRule &rule = Rules[r];
+                if (!TypeIs(type, rule.ar_Type))
+                    continue;
+                if ((rule.ar_Length && dataLength != rule.ar_Length) || (seen & (1u << r)) ||
+                    (rule.ar_Place != Anywhere && stage != BeforeImage) || (rule.ar_Place == BeforePalette && paletteEntries))
+                    return FALSE;
+                if (TypeIs(type, "hIST") && (paletteEntries == 0 || dataLength != 2 * paletteEntries))
+                    return FALSE;
+                seen |= 1u << r;
+            }
+            ULONG part = 0;
+            BOOL wrong = FALSE;
+            const UBYTE *stream = CompressedPart(type, data, dataLength, &part, &wrong);
+            if (wrong)
+                return FALSE;
+            if (stream) {
+                const LONG made = part >= 2 ? reader->pcr_InflatedLength(reader, stream, part, MostInflatedChunk) : -1;
+                if (made < 0 || !ZlibHeaderFits(stream[0], stream[1], ULONG(made)) || ULONG(made) > MostInflatedChunks - inflated)
+                    return FALSE;
+                inflated += ULONG(made);
+            }
+            if (stage == InImage)
+                stage = AfterImage;
         }
     }
     return FALSE;

@@ -5,21 +5,43 @@
 
 #include "host/types.h"
 
-// How the walk reaches the chunks' CRC and the image data: the caller's
-// CRC-32 routine, and where each IDAT chunk's data goes, in order.
+// How the walk reaches the chunks' CRC, the image data and the compressed
+// text and profiles: the caller's CRC-32 routine, where each IDAT chunk's
+// data goes, in order, and how long a compressed chunk's zlib stream
+// inflates to (-1 when it is no whole stream, or makes more than limit).
 struct PngChunkReader {
     ULONG (*pcr_Crc32)(PngChunkReader *reader, ULONG crc, const UBYTE *data, ULONG length);
     BOOL (*pcr_ImageData)(PngChunkReader *reader, const UBYTE *data, ULONG length);
+    LONG (*pcr_InflatedLength)(PngChunkReader *reader, const UBYTE *data, ULONG length, ULONG limit);
 };
+
+// What one compressed chunk (iCCP, zTXt, a compressed iTXt) may inflate
+// to, and all of them together: the least that every reader we know takes
+// (Pillow refuses more than 1 MiB in one).
+inline constexpr ULONG MostInflatedChunk = 1u << 20;
+inline constexpr ULONG MostInflatedChunks = 8u << 20;
 
 // TRUE when bytes are a PNG whose chunks are all whole and of the rules:
 // the signature; IHDR first and alone, of this size, 8-bit RGBA, not
 // interlaced; every CRC right; type names of four letters, the reserved bit
-// clear; the IDAT chunks one consecutive run; PLTE only before them; no
-// animation chunks and no other critical chunk; IEND of length 0 last, with
-// nothing after it. Whether the image data is a whole zlib stream of the
-// filtered rows is the caller's to check, from what pcr_ImageData was given.
+// clear; the IDAT chunks one consecutive run; at most one PLTE, before
+// them, of 1 to 256 entries; no tRNS (RGBA has its alpha); each chunk of a
+// fixed length of that length (gAMA, cHRM, sRGB, pHYs, sBIT, bKGD, tIME,
+// cICP, ...), those that may appear once appearing once, and before PLTE
+// or the image where they must; every compressed chunk a whole zlib stream
+// of a window that reaches back as far as its data does, inflating within
+// the limits above; no animation chunks and no other critical chunk; IEND
+// of length 0 last, with nothing after it. Whether the image data is a
+// whole zlib stream of the filtered rows is the caller's to check, from
+// what pcr_ImageData was given, with ZlibHeaderFits.
 BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, PngChunkReader *reader);
+
+// Whether a zlib stream's two header bytes are of a stream a strict reader
+// takes for data of this length: deflate, no preset dictionary, the check
+// bits right, and a window as long as the data (or the longest, 32 KiB),
+// since a reader that sizes its window by the header refuses a distance
+// beyond it.
+BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength);
 
 // The bytes of the filtered rows of such a PNG.
 constexpr UQUAD FilteredRowBytes(ULONG width, ULONG height)

@@ -18,6 +18,8 @@ struct DeflateIFace : Interface {
     BOOL (*vZlibDecompress)(DeflateIFace *Self, DeflateDecompressor *decompressor, CONST_APTR in, ULONG inLength, APTR out,
                             ULONG outLength, ULONG *inUsed);
     ULONG (*vCrc32)(DeflateIFace *Self, ULONG crc, CONST_APTR data, ULONG length);
+    LONG (*vZlibInflatedLength)(DeflateIFace *Self, DeflateDecompressor *decompressor, CONST_APTR in, ULONG inLength,
+                                APTR out, ULONG outLength);
 
     // level 1 (fastest) to 12 (smallest); NULL without memory.
     DeflateCompressor *AllocCompressor(LONG level) { return vAllocCompressor(this, level); }
@@ -39,4 +41,10 @@ struct DeflateIFace : Interface {
         return vZlibDecompress(this, decompressor, in, inLength, out, outLength, inUsed);
     }
     ULONG Crc32(ULONG crc, CONST_APTR data, ULONG length) { return vCrc32(this, crc, data, length); }
+    // How many bytes the zlib stream, all of in, makes into out: -1 when it
+    // is not one whole valid stream or makes more than outLength.
+    LONG ZlibInflatedLength(DeflateDecompressor *decompressor, CONST_APTR in, ULONG inLength, APTR out, ULONG outLength)
+    {
+        return vZlibInflatedLength(this, decompressor, in, inLength, out, outLength);
+    }
 };

@@ -67,6 +67,15 @@ BOOL Decompress(DeflateIFace *, DeflateDecompressor *decompressor, CONST_APTR in
     return result == LIBDEFLATE_SUCCESS;
 }
 
+LONG InflatedLength(DeflateIFace *, DeflateDecompressor *decompressor, CONST_APTR in, ULONG inLength, APTR out,
+                    ULONG outLength)
+{
+    size_t used = 0, made = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(reinterpret_cast<libdeflate_decompressor *>(decompressor),
+                                                                   in, inLength, out, outLength, &used, &made);
+    return result == LIBDEFLATE_SUCCESS && used == inLength && made <= 0x7FFFFFFF ? LONG(made) : -1;
+}
+
 ULONG Crc32(DeflateIFace *, ULONG crc, CONST_APTR data, ULONG length)
 {
     return ULONG(libdeflate_crc32(crc, data, length));
@@ -85,6 +94,7 @@ Interface *MakeDeflateInterface(Library *base)
     i->vFreeDecompressor = FreeDecompressor;
     i->vZlibDecompress = Decompress;
     i->vCrc32 = Crc32;
+    i->vZlibInflatedLength = InflatedLength;
     return i;
 }
 

@@ -195,7 +195,8 @@ LONG Write(BPTR file, CONST_APTR buffer, LONG length)
         std::vector<UBYTE> &out = *handle->written;
         if (out.size() < size_t(handle->position) + wanted)
             out.resize(size_t(handle->position) + wanted);
-        std::memcpy(out.data() + handle->position, bytes, wanted);
+        if (wanted)
+            std::memcpy(out.data() + handle->position, bytes, wanted);
         handle->position += int64_t(wanted);
         if (failing) {
             SetIoErrOfTask(code);

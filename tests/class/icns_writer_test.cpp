@@ -3,6 +3,8 @@
 // class, element by element.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <map>
 
@@ -10,6 +12,7 @@
 #include "codecs/palettes.h"
 #include "format/emblem_attributes.h"
 #include "standin/faults.h"
+#include "standin/services.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/written_icns.h"
@@ -293,6 +296,16 @@ TEST_F(IcnsWriterTest, AFailingDiskOrMemoryLeavesNoFile)
         EXPECT_EQ(saved.code, LONG(ERROR_DISK_FULL));
         EXPECT_EQ(saved.cause, EMBLEMWC_None);
         EXPECT_TRUE(saved.file.empty());
+        // Written to memory, as the command writes, the same.
+        standin::FailWriteAt(int64_t(offset), ERROR_DISK_FULL);
+        const BPTR memory = standin::OpenMemoryOutput();
+        TagItem listed[] = {{EMBLEMW_Pictures, TagValue(list)}, {TAG_DONE, 0}};
+        dtWrite write = {DTM_WRITE, nullptr, memory, DTWM_RAW, listed};
+        EXPECT_EQ(program->IIntuition->IDoMethod(objects[0], &write), 0u);
+        EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_DISK_FULL));
+        standin::ClearFaults();
+        EXPECT_EQ(standin::TakeMemoryOutput(memory).size(), offset);
+        standin::Close(memory);
     }
     for (unsigned k = 1;; k++) {
         SCOPED_TRACE("block " + std::to_string(k) + " refused");
@@ -416,6 +429,51 @@ TEST_F(IcnsWriterTest, AWholeRgbaPngIsStoredAsItIs)
     ASSERT_EQ(bad.result, 1u);
     EXPECT_NE(ReadElements(bad.file)[2].payload, ofOther);
     EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, rgba);
+
+    // Of the object's pixels, but a file some reader refuses or chokes on:
+    // encoded afresh. A profile of its usual size is no fault.
+    auto with = [&](const icns::PngChunk &chunk, size_t at = 1) {
+        std::vector<icns::PngChunk> changed = icns::SplitPng(plain);
+        changed.insert(changed.begin() + long(at), chunk);
+        return icns::JoinPng(changed);
+    };
+    auto compressed = [](const char *keyword, size_t bytes) {
+        Bytes data(keyword, keyword + std::strlen(keyword) + 1);
+        data.push_back(0);
+        const Bytes stream = icns::ZlibStream(Bytes(bytes, 'a'));
+        data.insert(data.end(), stream.begin(), stream.end());
+        return data;
+    };
+    std::vector<icns::PngChunk> small = icns::SplitPng(plain);
+    Bytes &stream = small[1].data;
+    stream[0] = 0x18;  // a window of 512 bytes, the rows being 256 KiB
+    stream[1] = uint8_t((stream[1] & 0xE0) + (31 - (0x18 << 8 | (stream[1] & 0xE0)) % 31) % 31);
+    const struct {
+        const char *what;
+        Bytes png;
+        bool stored;
+    } offers[] = {
+        {"a PLTE of 4 bytes", with({"PLTE", Bytes(4, 1), {}, {}}), false},
+        {"a tRNS", with({"tRNS", Bytes(6, 0), {}, {}}), false},
+        {"a gAMA of 3 bytes", with({"gAMA", Bytes(3, 1), {}, {}}), false},
+        {"a zTXt of 4 MiB", with({"zTXt", compressed("t", size_t(4) << 20), {}, {}}), false},
+        {"a window shorter than the rows", icns::JoinPng(small), false},
+        {"an iCCP of 3 KiB", with({"iCCP", compressed("icc", 3144), {}, {}}), true},
+    };
+    for (const auto &offer : offers) {
+        SCOPED_TRACE(offer.what);
+        const EmblemPicture list[] = {{o, 1, offer.png.data(), ULONG(offer.png.size())}, {}};
+        const Saved saved = Save(other, {{EMBLEMW_Pictures, TagValue(list)}, {EMBLEMW_OwnPicture, FALSE}});
+        ASSERT_EQ(saved.result, 1u) << saved.code;
+        EXPECT_EQ(ReadElements(saved.file)[1].payload == offer.png, offer.stored);
+        EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns")).rgba, rgba);
+    }
+    // Listed twice, the second time with its PNG: that listing's element
+    // holds the PNG.
+    const EmblemPicture twice[] = {{o, 1, nullptr, 0}, {o, 2, plain.data(), ULONG(plain.size())}, {}};
+    const Saved both = Save(other, {{EMBLEMW_Pictures, TagValue(twice)}, {EMBLEMW_OwnPicture, FALSE}});
+    ASSERT_EQ(TypesOf(ReadElements(both.file)), "TOC ic08 ic13");
+    EXPECT_EQ(ReadElements(both.file)[2].payload, plain);
     program->IDataTypes->DisposeDTObject(o);
     program->IDataTypes->DisposeDTObject(other);
     EXPECT_EQ(CountLive(), NothingAlive);

@@ -134,3 +134,30 @@ TEST(ChannelPacker, RealChannels)
 }
 
 }  // namespace
+
+// Planes packed to exactly three bytes a pixel would be read as raw RGB by
+// a reader that tests the length: one literal is split, a byte more, and
+// the packets still unpack to the planes.
+TEST(ChannelPacker, NoPackingIsAsLongAsRawRgb)
+{
+    const ULONG pixels = 16 * 16;
+    Bytes argb(pixels * 4);
+    for (ULONG i = 0; i < pixels; i++) {
+        argb[i * 4] = 0xFF;
+        argb[i * 4 + 1] = uint8_t(i < 8 ? 200 : i % 2);  // one run of 8, then no repeats
+        argb[i * 4 + 2] = uint8_t(i % 3);
+        argb[i * 4 + 3] = uint8_t(i % 5);
+    }
+    Bytes packed(3 * PackedChannelBound(pixels) + 1);
+    std::vector<uint32_t> scratch(ChannelPackerScratchBytes(pixels) / 4 + 1);
+    const ULONG length = PackPlanes(argb.data(), pixels, 1, packed.data(), scratch.data());
+    ASSERT_EQ(length, 3 * pixels) << "the case in point";
+    const ULONG kept = AvoidRawLength(packed.data(), length, pixels);
+    EXPECT_EQ(kept, length + 1);
+    Bytes back(pixels * 4, 0);
+    ASSERT_EQ(UnpackChannels(packed.data(), LONG(kept), back.data(), LONG(pixels)), 0u);
+    for (ULONG i = 0; i < pixels; i++)
+        for (int c = 1; c < 4; c++)
+            EXPECT_EQ(back[i * 4 + c], argb[i * 4 + c]) << i << " " << c;
+    EXPECT_EQ(AvoidRawLength(packed.data(), 100, pixels), 100u) << "any other length stays";
+}

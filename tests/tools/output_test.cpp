@@ -3,6 +3,7 @@
 // when its output cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/command_runner.h"
+#include "tests/support/written_icns.h"
 
 namespace {
 
@@ -492,6 +494,47 @@ TEST_F(OutputTest, AFolderRemovedDuringARunIsOneLine)
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: cannot write into out: No such file or directory\n");
+}
+
+// An input is read as the file it was when its run began: another file
+// renamed over it meanwhile writes none of its pictures under the first
+// file's names, and the rest of the first fails with one line.
+TEST_F(OutputTest, AnInputReplacedDuringARunIsNotMixedIn)
+{
+    const char *types[] = {"ic07", "ic08", "ic09", "ic10", "ic13", "ic14"};
+    const uint32_t sides[] = {128, 256, 512, 1024, 256, 512};
+    Writer victim, other;
+    std::vector<Bytes> payloads;
+    const Bytes noise = Noise1024();
+    for (size_t i = 0; i < 6; i++) {
+        Bytes argb(noise.begin(), noise.begin() + long(sides[i] * sides[i] * 4));
+        payloads.push_back(icns::EncodePngFromArgb(int(sides[i]), int(sides[i]), argb));
+        victim.Element(types[i], payloads.back());
+        std::reverse(argb.begin(), argb.end());
+        other.Element(types[i], icns::EncodePngFromArgb(int(sides[i]), int(sides[i]), argb));
+    }
+    dir.Write("victim.icns", victim.Build());
+    dir.Write("other.icns", other.Build());
+    std::filesystem::create_directory(dir.Path("out"));
+    bool seen = false;
+    const Outcome run = StopAndDo(
+        dir.Path(""), {"convert", "--numbered", "--all", "-j", "1", "-o", "out/", "victim.icns"},
+        [&] { return std::filesystem::exists(dir.Path("out/victim-0.png")); },
+        [&](pid_t) { std::filesystem::rename(dir.Path("other.icns"), dir.Path("victim.icns")); }, &seen);
+    ASSERT_TRUE(seen);
+    size_t written = 0;
+    for (size_t i = 0; i < 6; i++) {
+        const std::string name = dir.Path("out/victim-" + std::to_string(i) + ".png");
+        if (!std::filesystem::exists(name))
+            continue;
+        const Bytes png = testing_support::ReadFileBytes(name);
+        EXPECT_NE(std::find(payloads.begin(), payloads.end(), png), payloads.end()) << "picture " << i << " is the first file's";
+        written++;
+    }
+    if (written < 6) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "emblem: victim.icns: it changed while it was read; the rest of it was not\n");
+    }
 }
 
 TEST_F(OutputTest, AStandardOutputThatCannotBeWrittenFailsTheRun)

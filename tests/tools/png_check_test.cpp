@@ -34,6 +34,16 @@ std::vector<PngChunk> Good()
     return out;
 }
 
+// A chunk of a keyword, compression method 0 and the zlib stream of text.
+Bytes Compressed(const std::string &keyword, const Bytes &text)
+{
+    Bytes data(keyword.begin(), keyword.end());
+    data.insert(data.end(), {0, 0});
+    const Bytes stream = icns::ZlibStream(text);
+    data.insert(data.end(), stream.begin(), stream.end());
+    return data;
+}
+
 bool Passes(const std::vector<PngChunk> &chunks, Bytes tail = {})
 {
     Bytes png = icns::JoinPng(chunks);
@@ -55,6 +65,19 @@ TEST(PngCheckTest, AWholeValidPngPassesInAnyLayoutReadersTake)
     extras.insert(extras.begin() + 1, PngChunk{"PLTE", Bytes(6, 1), {}, {}});
     extras.insert(extras.begin() + 1, PngChunk{"gAMA", Bytes{0, 0, 0xB1, 0x8F}, {}, {}});
     EXPECT_TRUE(Passes(extras)) << "ancillary chunks and a suggested palette";
+    std::vector<PngChunk> compressed = Good();
+    compressed.insert(compressed.begin() + 1, PngChunk{"iCCP", Compressed("icc", Bytes(3144, 7)), {}, {}});
+    compressed.insert(compressed.begin() + 3, PngChunk{"zTXt", Compressed("Comment", Bytes(100, 'x')), {}, {}});
+    EXPECT_TRUE(Passes(compressed)) << "a profile and a compressed text of their usual sizes";
+}
+
+// A zlib stream whose window is 2^bits, its check bits made right.
+Bytes WithWindow(Bytes stream, int bits)
+{
+    stream[0] = uint8_t((bits - 8) << 4 | 8);
+    stream[1] = uint8_t(stream[1] & 0xE0);
+    stream[1] = uint8_t(stream[1] + (31 - (stream[0] << 8 | stream[1]) % 31) % 31);
+    return stream;
 }
 
 TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
@@ -97,6 +120,46 @@ TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
         {"RGB without alpha", [](auto &c, auto &) { c[0].data[9] = 2; }},
         {"16 bits a sample", [](auto &c, auto &) { c[0].data[8] = 16; }},
         {"of another width", [](auto &c, auto &) { c[0].data[3] = Side + 1; }},
+        // What a decoder refuses or chokes on, though the image data is whole.
+        {"a PLTE of 0 bytes", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"PLTE", {}, {}, {}}); }},
+        {"a PLTE of 5 bytes", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(5, 1), {}, {}}); }},
+        {"a PLTE of 4 bytes", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(4, 1), {}, {}}); }},
+        {"a PLTE of 257 entries", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(771, 1), {}, {}}); }},
+        {"two PLTE", [](auto &c, auto &) {
+             c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(6, 1), {}, {}});
+             c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(6, 2), {}, {}});
+         }},
+        {"a tRNS, which RGBA may not have", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"tRNS", Bytes(6, 0), {}, {}}); }},
+        {"a gAMA of 3 bytes", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"gAMA", Bytes(3, 1), {}, {}}); }},
+        {"two gAMA", [](auto &c, auto &) {
+             c.insert(c.begin() + 1, PngChunk{"gAMA", Bytes(4, 1), {}, {}});
+             c.insert(c.begin() + 1, PngChunk{"gAMA", Bytes(4, 1), {}, {}});
+         }},
+        {"a gAMA after the palette", [](auto &c, auto &) {
+             c.insert(c.begin() + 1, PngChunk{"gAMA", Bytes(4, 1), {}, {}});
+             c.insert(c.begin() + 1, PngChunk{"PLTE", Bytes(6, 1), {}, {}});
+         }},
+        {"a pHYs after the image", [](auto &c, auto &) { c.insert(c.end() - 1, PngChunk{"pHYs", Bytes(9, 0), {}, {}}); }},
+        {"an sRGB of 2 bytes", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"sRGB", Bytes(2, 0), {}, {}}); }},
+        {"an iCCP that inflates to 16 MiB",
+         [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"iCCP", Compressed("icc", Bytes(size_t(16) << 20, 0)), {}, {}}); }},
+        {"a zTXt that inflates to 4 MiB",
+         [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"zTXt", Compressed("t", Bytes(size_t(4) << 20, 'a')), {}, {}}); }},
+        {"a compressed iTXt that inflates to 4 MiB",
+         [](auto &c, auto &) {
+             Bytes data = {'t', 0, 1, 0, 0, 0};
+             const Bytes stream = icns::ZlibStream(Bytes(size_t(4) << 20, 'a'));
+             data.insert(data.end(), stream.begin(), stream.end());
+             c.insert(c.begin() + 1, PngChunk{"iTXt", data, {}, {}});
+         }},
+        {"64 zTXt of 512 KiB each", [](auto &c, auto &) {
+             const Bytes data = Compressed("t", Bytes(size_t(512) << 10, 'a'));
+             for (int i = 0; i < 64; i++)
+                 c.insert(c.begin() + 1, PngChunk{"zTXt", data, {}, {}});
+         }},
+        {"a zTXt that is no zlib stream", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"zTXt", {'t', 0, 0, 1, 2, 3}, {}, {}}); }},
+        {"image data of a window shorter than the rows",
+         [](auto &c, auto &) { c[1].data = WithWindow(c[1].data, 9); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -194,6 +194,20 @@ TEST_F(TrustTest, DamageCostsOnlyWhatIsDamaged)
     const Outcome largest = Emblem({"convert", "--largest", "-o", "largest.png", "cut.icns"});
     EXPECT_EQ(largest.status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("largest.png")));
+
+    // A PNG whose header loads but whose palette the class refuses is
+    // neither copied nor chosen: info and convert agree, and the next
+    // picture is written.
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(128, 128, Argb(128, 128, 13)));
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"PLTE", Bytes(5, 1), {}, {}});
+    dir.Write("palette.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Element("ic07", icns::JoinPng(chunks)).Build());
+    const Outcome checked = Emblem({"info", "--check", "palette.icns"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.err.find("palette.icns: picture 1: Invalid data (error 2008)"), std::string::npos) << checked.err;
+    const Outcome chosen = Emblem({"convert", "-o", "chosen.png", "palette.icns"});
+    EXPECT_EQ(chosen.status, 1);
+    EXPECT_EQ(chosen.err, "emblem: palette.icns: picture 1: Invalid data (error 2008); trying picture 0 instead\n");
+    EXPECT_EQ(ReadPng("chosen.png").width, 16u);
 }
 
 // A stream is read once: its failures are told from what was read, never

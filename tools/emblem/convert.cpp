@@ -350,12 +350,22 @@ public:
             Error error;
             std::unique_ptr<LoadedPicture> picture =
                 session_.Load(run->file, output.picture, nullptr, &error, run->directory, nullptr, DepthFor(run, output.picture));
-            if (picture || next >= output.fallbacks.size()) {
-                run->results[k] = failed + Write(run, k, std::move(picture), error);
+            if (SaidOnceForTheFile(run, error))
                 return;
+            std::string result;
+            if (picture || next >= output.fallbacks.size()) {
+                // A payload that fails to decode gives way too, not only a
+                // picture that fails to load.
+                bool undecodable = false;
+                result = Write(run, k, std::move(picture), error, &undecodable);
+                if (!undecodable || next >= output.fallbacks.size()) {
+                    run->results[k] = failed + result;
+                    return;
+                }
+            } else {
+                result = Failure(run->file, output.picture, error);
             }
-            failed += Failure(run->file, output.picture, error) + "; trying picture " +
-                      std::to_string(output.fallbacks[next]) + " instead\n";
+            failed += result + "; trying picture " + std::to_string(output.fallbacks[next]) + " instead\n";
             output.picture = output.fallbacks[next];
             output.target = Target(run, output.picture, "");
         }
@@ -368,6 +378,18 @@ public:
     size_t Written() const { return written_.load(); }
 
 private:
+    // A file that changed under its name fails the rest of its pictures
+    // with one line, not one for each.
+    bool SaidOnceForTheFile(FileRun *run, const Error &error)
+    {
+        if (error.message != ChangedWhileRead)
+            return false;
+        std::lock_guard<std::mutex> guard(folderLock_);
+        if (run->failure.empty())
+            run->failure = Failure(run->file, std::nullopt, error);
+        return true;
+    }
+
     // A picture whose payload may be a PNG to write as it is is loaded with
     // its header and payload alone first: a valid PNG needs no decoding.
     Session::Depth DepthFor(const FileRun *run, ULONG picture) const
@@ -508,7 +530,9 @@ private:
     }
 
     // Empty when written (or kept from it by a failure of the run's), else the message.
-    std::string Write(FileRun *run, size_t k, std::unique_ptr<LoadedPicture> picture, const Error &error)
+    // undecodable: set when the picture loaded but its pixels could not be had.
+    std::string Write(FileRun *run, size_t k, std::unique_ptr<LoadedPicture> picture, const Error &error,
+                      bool *undecodable = nullptr)
     {
         const std::string &file = run->file;
         const ULONG index = run->outputs[k].picture;
@@ -519,8 +543,11 @@ private:
         PngFile encoded;
         Error failure{0, ""};
         const std::span<const uint8_t> png = PngOf(run, index, std::move(picture), &payload, &encoded, &failure);
-        if (!failure.message.empty())
-            return Failure(file, index, failure);
+        if (!failure.message.empty()) {
+            if (undecodable)
+                *undecodable = true;
+            return SaidOnceForTheFile(run, failure) ? "" : Failure(file, index, failure);
+        }
         const std::string place = PlaceOf(run, target);
         if (place.empty())
             return "";

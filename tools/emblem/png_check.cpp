@@ -33,9 +33,7 @@ public:
             header_.push_back(*data);
         if (ok_ && header_.size() == 2 && !headerChecked_) {
             headerChecked_ = true;
-            // Deflate, a window PNG allows, no preset dictionary.
-            ok_ = (header_[0] & 0x0F) == 8 && (header_[0] >> 4) <= 7 && (header_[0] << 8 | header_[1]) % 31 == 0 &&
-                  !(header_[1] & 0x20);
+            ok_ = ZlibHeaderFits(header_[0], header_[1], wanted_);
         }
         z_.next_in = const_cast<Bytef *>(data);
         z_.avail_in = uInt(length);
@@ -72,6 +70,29 @@ private:
     bool ok_ = false, headerChecked_ = false, ended_ = false;
 };
 
+// How long a compressed chunk's zlib stream inflates to, a window at a
+// time, stopping past limit.
+LONG InflatedLength(PngChunkReader *, const UBYTE *data, ULONG length, ULONG limit)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return -1;
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = uInt(length);
+    uint64_t made = 0;
+    int status = Z_OK;
+    while (status == Z_OK && made <= limit) {
+        uint8_t window[65536];
+        z.next_out = window;
+        z.avail_out = sizeof window;
+        status = inflate(&z, Z_NO_FLUSH);
+        made += sizeof window - z.avail_out;
+    }
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0 && made <= limit;
+    inflateEnd(&z);
+    return whole ? LONG(made) : -1;
+}
+
 }  // namespace
 
 // The chunks walked by the system's rules, their CRCs taken by libdeflate,
@@ -92,6 +113,7 @@ bool IsWholeRgba8Png(std::span<const uint8_t> bytes, uint32_t width, uint32_t he
     reader.pcr_ImageData = [](PngChunkReader *self, const UBYTE *data, ULONG length) -> BOOL {
         return static_cast<StreamingReader *>(self)->rows->Feed(data, length);
     };
+    reader.pcr_InflatedLength = InflatedLength;
     reader.rows = &rows;
     return WalkRgba8Png(bytes.data(), ULONG(bytes.size()), width, height, &reader) && rows.Whole();
 }

@@ -345,9 +345,22 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         };
         o = program_->IDataTypes->NewDTObjectA(nullptr, memory);
     } else {
+        // Opened here, checked, and handed to the class open, so that every
+        // load of the file reads the file the first one read: a name given
+        // another file meanwhile fails the rest of it instead.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0 && !SameFileAsBefore(path, fd)) {
+            ::close(fd);
+            *error = Error{0, ChangedWhileRead};
+            return nullptr;
+        }
+        const BPTR handle = fd >= 0 ? program_->IDOS->Open(("/proc/self/fd/" + std::to_string(fd)).c_str(), MODE_OLDFILE) : BNULL;
+        if (fd >= 0)
+            ::close(fd);
         TagItem file[] = {
             {DTA_Name, TagValue(path.c_str())},
             {DTA_SourceType, DTST_FILE},
+            {handle != BNULL ? Tag(DTA_Handle) : Tag(TAG_IGNORE), IPTR(handle)},
             {TAG_MORE, TagValue(selection)},
         };
         o = program_->IIntuition->NewObjectA(cl_, nullptr, file);
@@ -374,6 +387,17 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
         block = PayloadBlock(program_.get(), payload, element && element->ee_Length >= 8 ? element->ee_Length - 8 : 0);
     }
     return std::make_unique<LoadedPicture>(*program_, o, fromStream, std::move(block), depth == Depth::Pixels);
+}
+
+bool Session::SameFileAsBefore(const std::string &path, int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return true;  // the load itself then says what is wrong
+    const Identity now{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    std::lock_guard<std::mutex> guard(streamLock);
+    const auto [at, added] = identities.try_emplace(path, now);
+    return added || at->second == now;
 }
 
 bool Session::ReadAsStream(const std::string &path)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <span>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ bool IsStream(const std::string &path);
 // none when it opens and begins as an icns file.
 std::optional<std::string> FileProblem(const std::string &path);
 inline const char NotIcns[] = "not an icns file";
+// Said once for a file whose name came to stand for another file, or whose
+// file was rewritten, after its first picture was read.
+inline const char ChangedWhileRead[] = "it changed while it was read; the rest of it was not";
 // For a PNG file or an iconset given where an icns file is wanted, what
 // makes one of it ("; emblem create makes icns files"); else empty.
 std::string CreateHint(const std::string &path);
@@ -188,6 +192,18 @@ private:
     const Stream *StreamIfIcns(const std::string &path, Error *error);
     // IsStream, asked once a path: every picture of a file is loaded apart.
     bool ReadAsStream(const std::string &path);
+    // Whether the file open at fd is the one the path named at its first
+    // load: the same device and inode, size and modification time.
+    bool SameFileAsBefore(const std::string &path, int fd);
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool operator==(const Identity &) const = default;
+    };
+    std::map<std::string, Identity> identities;
 
     std::mutex streamLock;
     std::map<std::string, Stream> streams;
