@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes as an icns file, and for each picture the
-// command's own decision, from the header and payload alone, whether its
+// libFuzzer target: any bytes as an icns file (its PNG payloads' chunk CRCs
+// mended), and for each picture the command's own decision, from the header and payload alone, whether its
 // PNG payload is written as it is. What it would write is then read as
 // strictly as the strictest viewer reads it (every CRC to IEND, nothing
 // after, no animation) and must load whole and show the class's pixels.
@@ -9,6 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include "format/big_endian.h"
 #include "format/emblem_attributes.h"
 #include "fuzz/class_platform.h"
 #include "tests/support/strict_png.h"
@@ -55,10 +58,36 @@ std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULO
     return pixels;
 }
 
+// Every whole chunk of every PNG payload given its right CRC, so that a
+// mutation reaches the chunk and zlib rules behind the CRC check rather
+// than stopping at it.
+std::basic_string<uint8_t> WithCrcsMended(const uint8_t *data, size_t size)
+{
+    std::basic_string<uint8_t> file(data, size);
+    static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const size_t length = ReadBigEndian32(&file[at + 4]);
+        if (length < 8 || length > file.size() - at)
+            break;
+        const size_t end = at + length;
+        if (length >= 16 && std::equal(Signature, Signature + 8, file.begin() + long(at + 8)))
+            for (size_t chunk = at + 16; chunk + 12 <= end;) {
+                const size_t dataLength = ReadBigEndian32(&file[chunk]);
+                if (dataLength > end - chunk - 12)
+                    break;
+                WriteBigEndian32(&file[chunk + 8 + dataLength], ULONG(crc32(0, &file[chunk + 4], uInt(4 + dataLength))));
+                chunk += 12 + dataLength;
+            }
+        at = end;
+    }
+    return file;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ClassPlatform &platform = *running;
-    platform.WriteInput(data, size);
+    const std::basic_string<uint8_t> mended = WithCrcsMended(data, size);
+    platform.WriteInput(mended.data(), mended.size());
     for (ULONG index = 0; index < 4; index++) {
         // As the command decides: the header and the payload alone.
         UBYTE *payload = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/support/strict_png.h"
 
+#include <png.h>
 #include <spng.h>
 #include <zlib.h>
 
@@ -16,7 +17,7 @@ icns::Bytes DecodePngStrictly(const uint8_t *bytes, size_t size, uint32_t *width
         return {};
     }
     size_t at = 8;
-    bool ended = false;
+    bool ended = false, colourManaged = false;
     while (!ended) {
         if (size - at < 12) {
             *why = "no IEND";
@@ -38,6 +39,7 @@ icns::Bytes DecodePngStrictly(const uint8_t *bytes, size_t size, uint32_t *width
             return {};
         }
         ended = type == "IEND";
+        colourManaged |= type == "gAMA" || type == "cHRM" || type == "iCCP" || type == "sRGB" || type == "cICP";
         at += 12 + length;
     }
     if (at != size) {
@@ -63,6 +65,27 @@ icns::Bytes DecodePngStrictly(const uint8_t *bytes, size_t size, uint32_t *width
     spng_ctx_free(ctx);
     if (error) {
         *why = std::string("libspng: ") + spng_strerror(error);
+        return {};
+    }
+    // libpng's simplified reader, as most programs read PNG, takes it too.
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    icns::Bytes again;
+    if (png_image_begin_read_from_memory(&image, bytes, size)) {
+        image.format = PNG_FORMAT_RGBA;
+        again.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, again.data(), 0, nullptr))
+            again.clear();
+    }
+    if (again.empty() || image.warning_or_error & PNG_IMAGE_ERROR) {
+        *why = std::string("libpng: ") + image.message;
+        png_image_free(&image);
+        return {};
+    }
+    png_image_free(&image);
+    // Its pixels too, where it has no colour space to convert from.
+    if (ihdr.bit_depth == 8 && !colourManaged && again != rgba) {
+        *why = "libpng and libspng decode it to other pixels";
         return {};
     }
     *width = ihdr.width;

@@ -223,6 +223,14 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(Emblem({"convert", "folder.icns"}).err, "emblem: folder.icns: Is a directory (error 212)\n");
     dir.Write("nothing.icns", Bytes());
     EXPECT_EQ(Emblem({"convert", "nothing.icns"}).err, "emblem: nothing.icns: not an icns file (error 2000)\n");
+    // A name is shown as ls quotes it: its control characters cannot split
+    // or forge a line.
+    EXPECT_EQ(Emblem({"convert", "a\nb.icns"}).err, "emblem: 'a'$'\\n''b.icns': No such file or directory (error 205)\n");
+    EXPECT_EQ(Emblem({"convert", "it's\x1b.icns"}).err, "emblem: 'it'\\''s'$'\\033''.icns': No such file or directory (error 205)\n");
+    EXPECT_EQ(Emblem({"create", "-o", "o.icns", "a\tb.png"}).err, "emblem: 'a'$'\\t''b.png': No such file or directory\n");
+    // An iconset given to convert is pointed to create.
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    EXPECT_EQ(Emblem({"convert", "App.iconset"}).err, "emblem: App.iconset: Is a directory (error 212); emblem create makes icns files\n");
     dir.Write("empty.icns", Writer().Element("TOC ", Bytes(8, 0)).Build());
     EXPECT_EQ(Emblem({"convert", "empty.icns"}).err, "emblem: empty.icns: the file holds no pictures (error 2009)\n");
     dir.Write("one.icns", Writer().Element("ics#", Bytes(64, 0)).Build());

@@ -524,7 +524,9 @@ TEST_F(OutputTest, AnInputReplacedDuringARunIsNotMixedIn)
     ASSERT_TRUE(seen);
     size_t written = 0;
     for (size_t i = 0; i < 6; i++) {
-        const std::string name = dir.Path("out/victim-" + std::to_string(i) + ".png");
+        // Put together by append: GCC 12 for PowerPC warns wrongly of "..." + std::string&&.
+        std::string name = dir.Path("out/victim-");
+        name.append(std::to_string(i)).append(".png");
         if (!std::filesystem::exists(name))
             continue;
         const Bytes png = testing_support::ReadFileBytes(name);
