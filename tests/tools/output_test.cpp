@@ -203,6 +203,23 @@ TEST_F(OutputTest, AReplacedFileKeepsItsMode)
     EXPECT_TRUE(IsPng(ReadFile(dir.Path(longest))));
 }
 
+// A file deeper than PATH_MAX from the root is replaced where it lies, as
+// cp replaces it, named directly or through a link beside it.
+TEST_F(OutputTest, AFileDeeperThanPathMaxIsReplaced)
+{
+    // bash, whose cd goes where dash's refuses to.
+    const std::string folder(200, 'd');
+    std::string script = "set -e\ncd " + dir.Path("") + "\ntrap 'cd " + dir.Path("") + "; rm -rf " + folder + "' EXIT\n";
+    for (int i = 0; i < 25; i++)
+        script += "mkdir " + folder + "; cd " + folder + "\n";
+    script += "cp " + dir.Path("icon.icns") + " .\necho old > x.png\nln -s x.png l.png\n" +
+              testing_support::ShellCommand(EMBLEM_COMMAND) + " convert -o x.png icon.icns\n" +
+              testing_support::ShellCommand(EMBLEM_COMMAND) + " convert -o l.png icon.icns\ntest -L l.png\n" +
+              "head -c 4 x.png | grep -q PNG\n";
+    dir.Write("deep.sh", Bytes(script.begin(), script.end()));
+    EXPECT_EQ(std::system(("bash " + dir.Path("deep.sh") + " 2> " + dir.Path("deep.err")).c_str()), 0) << ReadFile(dir.Path("deep.err"));
+}
+
 // A new file takes the umask the run began with, on every thread at once:
 // here links at the made-up names, each replaced by a file of its own.
 TEST_F(OutputTest, NewFilesTakeTheUmaskOnEveryThread)

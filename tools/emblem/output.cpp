@@ -335,6 +335,25 @@ OutputResult WriteMadeName(const std::string &target, std::span<const uint8_t> b
     return {"it is neither a file nor a link"};
 }
 
+// The file a name's links lead to, named relative to where the name is, as
+// the kernel walks them: no absolute path is made, so that a file deeper
+// than PATH_MAX from the root is still replaced where it lies. Which file
+// it is, the replacement checks against the one opened.
+std::string LinkedFile(const std::string &target, std::error_code *error)
+{
+    std::filesystem::path at = target;
+    for (int hops = 0; hops < 40; hops++) {
+        if (!std::filesystem::is_symlink(at, *error))
+            return *error ? "" : at.string();
+        const std::filesystem::path link = std::filesystem::read_symlink(at, *error);
+        if (*error)
+            return "";
+        at = link.is_absolute() ? link : at.parent_path() / link;
+    }
+    *error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return "";
+}
+
 // A name the user gave: the kernel follows its links, so that its link
 // protections apply as they do to cp and to the shell's redirections, and
 // the file it reaches is what is written, replaced beside itself.
@@ -368,7 +387,7 @@ OutputResult WriteGivenName(const std::string &target, std::span<const uint8_t> 
         result = {ErrorText(errno)};
     } else if (S_ISREG(info.st_mode)) {
         std::error_code error;
-        const std::string resolved = std::filesystem::read_symlink(self, error).string();
+        const std::string resolved = LinkedFile(target, &error);
         if (error)
             result = {ErrorText(error.value())};
         else if (::faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) != 0)
