@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "codecs/resample.h"
 #include "format/write_catalogue.h"
 #include "tools/emblem/parallel.h"
-#include "tools/emblem/resample.h"
 
 namespace emblem {
 namespace {
@@ -184,7 +184,9 @@ std::string Plan::Fill(Inputs &inputs)
             return m.from->origin + ": its pixels could not be read back";
     InParallel(making.size(), ThreadsFor(0, making.size()), [&](size_t i) {
         Making &m = making[i];
-        m.rgba = ResizeRgba(pixels.at(m.from), m.from->width, m.from->height, m.width, m.height);
+        m.rgba.resize(size_t(m.width) * m.height * 4);
+        std::vector<double> scratch(ResizeScratchBytes(m.from->width, m.from->height, m.width, m.height) / sizeof(double) + 1);
+        ResizePixels(pixels.at(m.from).data(), m.from->width, m.from->height, m.rgba.data(), m.width, m.height, 3, scratch.data());
     });
     std::vector<const Source *> made(making.size());
     for (size_t i = 0; i < making.size(); i++) {

@@ -1,0 +1,221 @@
+#include "codecs/resample.h"
+
+#include <cmath>  // M_PI
+
+namespace {
+
+const int PrecisionBits = 32 - 8 - 2;
+const double Support = 3.0;
+
+// sin(pi t) for |t| <= 3, by its series after reducing t to [-1/2, 1/2]:
+// the C library's sin is not used, since on some PowerPC systems it takes
+// an instruction their CPU lacks. It agrees with it to the last bit or two,
+// far below the 22 bits of the weights.
+double SinPi(double t)
+{
+    while (t > 1.0)
+        t -= 2.0;
+    while (t < -1.0)
+        t += 2.0;
+    if (t > 0.5)
+        t = 1.0 - t;
+    else if (t < -0.5)
+        t = -1.0 - t;
+    const double x = t * M_PI, xx = x * x;
+    double term = x, sum = x;
+    for (int k = 1; k <= 12; k++) {
+        term *= -xx / double((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
+}
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    return SinPi(x) / (x * M_PI);
+}
+
+double Lanczos(double x)
+{
+    return -Support <= x && x < Support ? Sinc(x) * Sinc(x / Support) : 0.0;
+}
+
+double Larger(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+// How many input samples one output sample of a pass may take.
+ULONG StrideOf(ULONG in, ULONG out)
+{
+    // No ceil: the instruction it becomes on some CPUs is missing on others.
+    return ULONG(Support * Larger(double(in) / out, 1.0)) * 2 + 3;
+}
+
+// One pass's filter: for each output position the first input sample it
+// takes, how many, and their fixed-point weights, stride apart.
+struct Pass {
+    LONG *p_First;
+    LONG *p_Count;
+    LONG *p_Weights;
+    ULONG p_Stride;
+};
+
+void Precompute(Pass *pass, ULONG in, ULONG out, double *w)
+{
+    const double scale = double(in) / out;
+    const double filterScale = Larger(scale, 1.0);
+    const double support = Support * filterScale;
+    for (ULONG o = 0; o < out; o++) {
+        const double center = (o + 0.5) * scale;
+        const LONG low = LONG(center - support + 0.5) > 0 ? LONG(center - support + 0.5) : 0;
+        const LONG high = LONG(center + support + 0.5) < LONG(in) ? LONG(center + support + 0.5) : LONG(in);
+        double sum = 0;
+        for (LONG x = low; x < high; x++)
+            sum += w[x - low] = Lanczos((x - center + 0.5) / filterScale);
+        LONG *weights = pass->p_Weights + o * pass->p_Stride;
+        for (LONG x = low; x < high; x++) {
+            const double normal = sum != 0.0 ? w[x - low] / sum : w[x - low];
+            weights[x - low] = LONG(normal < 0 ? -0.5 + normal * (1 << PrecisionBits) : 0.5 + normal * (1 << PrecisionBits));
+        }
+        pass->p_First[o] = low;
+        pass->p_Count[o] = high - low;
+    }
+}
+
+UBYTE Clip8(LONG sum)
+{
+    const LONG v = sum >> PrecisionBits;
+    return UBYTE(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+UBYTE Premultiply(ULONG value, ULONG alpha)
+{
+    const ULONG t = value * alpha + 128;
+    return UBYTE(((t >> 8) + t) >> 8);
+}
+
+// The work space's parts, in the order it holds them.
+struct Layout {
+    UQUAD l_Weights;  // doubles, then both passes' first, count and weights
+    UQUAD l_Ring;     // rows of the horizontal pass the vertical one takes
+    UQUAD l_Sums;
+    UQUAD l_Source;   // one source row, premultiplied
+    UQUAD l_Total;
+    ULONG l_RingRows;
+};
+
+Layout LayoutOf(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight)
+{
+    const ULONG strideH = StrideOf(width, toWidth), strideV = StrideOf(height, toHeight);
+    const UQUAD larger = strideH > strideV ? strideH : strideV;
+    Layout l;
+    l.l_RingRows = toHeight != height ? strideV : 1;
+    l.l_Weights = 8 * larger;
+    l.l_Ring = l.l_Weights + 4 * (2 * UQUAD(toWidth) + UQUAD(strideH) * toWidth + 2 * UQUAD(toHeight) + UQUAD(strideV) * toHeight);
+    l.l_Sums = (l.l_Ring + UQUAD(l.l_RingRows) * toWidth * 4 + 3) / 4 * 4;
+    l.l_Source = l.l_Sums + 4 * 4 * UQUAD(toWidth);
+    l.l_Total = l.l_Source + 4 * UQUAD(width);
+    return l;
+}
+
+// Row y of the horizontal pass, from the source premultiplied, into row.
+void HorizontalRow(const UBYTE *in, ULONG width, ULONG y, ULONG toWidth, ULONG alphaAt, const Pass &pass, UBYTE *source,
+                   UBYTE *row)
+{
+    const UBYTE *from = in + UQUAD(y) * width * 4;
+    UBYTE *premultiplied = toWidth == width ? row : source;
+    for (ULONG x = 0; x < width; x++, from += 4) {
+        const ULONG alpha = from[alphaAt];
+        for (ULONG c = 0; c < 4; c++)
+            premultiplied[x * 4 + c] = c == alphaAt ? UBYTE(alpha) : Premultiply(from[c], alpha);
+    }
+    if (toWidth == width)
+        return;
+    for (ULONG x = 0; x < toWidth; x++) {
+        const LONG *k = pass.p_Weights + x * pass.p_Stride;
+        const UBYTE *sample = source + ULONG(pass.p_First[x]) * 4;
+        LONG sums[4] = {1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1)};
+        for (LONG n = 0; n < pass.p_Count[x]; n++, sample += 4)
+            for (ULONG c = 0; c < 4; c++)
+                sums[c] += LONG(sample[c]) * k[n];
+        for (ULONG c = 0; c < 4; c++)
+            row[x * 4 + c] = Clip8(sums[c]);
+    }
+}
+
+// Undoes the premultiplication of a finished row.
+void Unpremultiply(UBYTE *row, ULONG width, ULONG alphaAt)
+{
+    for (ULONG x = 0; x < width; x++, row += 4) {
+        const ULONG alpha = row[alphaAt];
+        if (alpha == 0 || alpha == 255)
+            continue;
+        for (ULONG c = 0; c < 4; c++)
+            if (c != alphaAt) {
+                const ULONG value = 255 * ULONG(row[c]) / alpha;
+                row[c] = UBYTE(value > 255 ? 255 : value);
+            }
+    }
+}
+
+}  // namespace
+
+ULONG ResizeScratchBytes(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight)
+{
+    if (width == 0 || height == 0 || toWidth == 0 || toHeight == 0)
+        return 0;
+    const UQUAD total = LayoutOf(width, height, toWidth, toHeight).l_Total;
+    return total > 0xFFFFFFF0u ? 0 : ULONG(total);
+}
+
+void ResizePixels(const UBYTE *in, ULONG width, ULONG height, UBYTE *out, ULONG toWidth, ULONG toHeight, ULONG alphaAt,
+                  APTR scratch)
+{
+    const Layout l = LayoutOf(width, height, toWidth, toHeight);
+    UBYTE *base = static_cast<UBYTE *>(scratch);
+    double *w = reinterpret_cast<double *>(base);
+    LONG *longs = reinterpret_cast<LONG *>(base + l.l_Weights);
+    Pass horizontal = {longs, longs + toWidth, longs + 2 * toWidth, StrideOf(width, toWidth)};
+    longs = horizontal.p_Weights + horizontal.p_Stride * toWidth;
+    Pass vertical = {longs, longs + toHeight, longs + 2 * toHeight, StrideOf(height, toHeight)};
+    if (toWidth != width)
+        Precompute(&horizontal, width, toWidth, w);
+    if (toHeight != height)
+        Precompute(&vertical, height, toHeight, w);
+    UBYTE *ring = base + l.l_Ring, *source = base + l.l_Source;
+    LONG *sums = reinterpret_cast<LONG *>(base + l.l_Sums);
+    const ULONG rowBytes = toWidth * 4;
+
+    if (toHeight == height) {
+        for (ULONG y = 0; y < height; y++) {
+            UBYTE *row = out + UQUAD(y) * rowBytes;
+            HorizontalRow(in, width, y, toWidth, alphaAt, horizontal, source, row);
+            Unpremultiply(row, toWidth, alphaAt);
+        }
+        return;
+    }
+    // Each output row the weighted sum of the horizontal rows its filter
+    // takes, which are made once each, in order, into a ring of them.
+    ULONG made = 0;
+    for (ULONG y = 0; y < toHeight; y++) {
+        const ULONG first = ULONG(vertical.p_First[y]), count = ULONG(vertical.p_Count[y]);
+        for (; made < first + count; made++)
+            HorizontalRow(in, width, made, toWidth, alphaAt, horizontal, source, ring + (made % l.l_RingRows) * rowBytes);
+        for (ULONG i = 0; i < rowBytes; i++)
+            sums[i] = 1 << (PrecisionBits - 1);
+        const LONG *k = vertical.p_Weights + y * vertical.p_Stride;
+        for (ULONG n = 0; n < count; n++) {
+            const UBYTE *row = ring + ((first + n) % l.l_RingRows) * rowBytes;
+            const LONG weight = k[n];
+            for (ULONG i = 0; i < rowBytes; i++)
+                sums[i] += LONG(row[i]) * weight;
+        }
+        UBYTE *target = out + UQUAD(y) * rowBytes;
+        for (ULONG i = 0; i < rowBytes; i++)
+            target[i] = Clip8(sums[i]);
+        Unpremultiply(target, toWidth, alphaAt);
+    }
+}
