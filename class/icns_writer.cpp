@@ -3,6 +3,8 @@
 #include "class/element_encoders.h"
 #include "class/emblem_class.h"
 #include "class/png_payloads.h"
+#include "class/profile_fill.h"
+#include "class/write_pictures.h"
 #include "format/big_endian.h"
 #include "format/catalogue.h"
 #include "format/emblem_attributes.h"
@@ -12,24 +14,13 @@ namespace {
 
 const ULONG Plain = 0, Dark = 1;
 
-struct PictureToWrite {
-    Object *pw_Object;
-    ULONG pw_Scale;
-    ULONG pw_Family;  // Plain or Dark
-    const UBYTE *pw_Png;
-    ULONG pw_PngLength;
-    ULONG pw_Width;
-    ULONG pw_Height;
-    UBYTE *pw_Pixels;  // ARGB, read back once the pictures are known to fit
-};
-
 struct ElementToWrite {
     ULONG ew_Type;
     ULONG ew_Family;
     UBYTE *ew_Block;  // its header, then its payload
     ULONG ew_Length;
-    Object *ew_Object;  // the picture it was made of; NULL for one kept as it is
-    const UBYTE *ew_Png;  // the PNG offered with it, if any
+    const void *ew_Identity;  // the picture it was made of (IdentityOf); NULL for one kept as it is
+    const UBYTE *ew_Png;      // the PNG offered with it, if any
     UWORD ew_Coding;
 };
 
@@ -122,7 +113,8 @@ void AddPicture(Write *write, Object *o, ULONG scale, ULONG family, const UBYTE 
         png = ownPng;
         pngLength = ownLength;
     }
-    write->w_Pictures[write->w_PictureCount++] = {o, scale ? scale : ownScale, family, png, pngLength, 0, 0, nullptr};
+    write->w_Pictures[write->w_PictureCount++] = {o, scale ? scale : ownScale, family, png, pngLength, 0, 0, nullptr,
+                                                  PictureGiven, FALSE, 0, 0};
 }
 
 void AddPictures(Write *write, const EmblemPicture *list, ULONG family)
@@ -136,10 +128,8 @@ bool Holds(const Write *write, const WriteEntry &entry, const PictureToWrite &pi
     return EntryHolds(entry, write->w_Profile, picture.pw_Width, picture.pw_Height, picture.pw_Scale);
 }
 
-// Every picture of a size and scale the profile holds, no element wanted
-// twice in a family, and PNG elements only with the deflate library (the
-// others then still written, those left out counted).
-ULONG CheckPictures(Write *write)
+// Each picture given: its size and depth, from its header.
+ULONG ReadSizes(Write *write)
 {
     DataTypesIFace *IDataTypes = write->w_Base->IDataTypes;
     for (ULONG i = 0; i < write->w_PictureCount; i++) {
@@ -150,15 +140,30 @@ ULONG CheckPictures(Write *write)
             return Refuse(write, EMBLEMWC_NoPixels);
         picture.pw_Width = header->bmh_Width;
         picture.pw_Height = header->bmh_Height;
+        picture.pw_Depth = header->bmh_Depth;
         if (picture.pw_Width == 0 || picture.pw_Height == 0)
             return Refuse(write, EMBLEMWC_ZeroSize);
+    }
+    return 0;
+}
+
+// Every picture to write of a size and scale the profile holds, no element
+// wanted twice in a family, and PNG elements only with the deflate library
+// (the others then still written, those left out counted).
+ULONG CheckPictures(Write *write)
+{
+    for (ULONG i = 0; i < write->w_PictureCount; i++) {
+        const PictureToWrite &picture = write->w_Pictures[i];
+        if (picture.pw_Role == PictureSource)
+            continue;
         ULONG held = 0, written = 0;
         for (const WriteEntry &entry : WriteCatalogue) {
             if (!Holds(write, entry, picture))
                 continue;
             held++;
             for (ULONG j = 0; j < i; j++)
-                if (write->w_Pictures[j].pw_Family == picture.pw_Family && Holds(write, entry, write->w_Pictures[j]))
+                if (write->w_Pictures[j].pw_Role != PictureSource && write->w_Pictures[j].pw_Family == picture.pw_Family &&
+                    Holds(write, entry, write->w_Pictures[j]))
                     return Refuse(write, EMBLEMWC_SlotTaken);
             if (entry.we_Coding == CodePng && !IDeflate)
                 write->w_LeftOut++;
@@ -178,7 +183,10 @@ ULONG ReadPixels(Write *write)
     ClassBase *base = write->w_Base;
     for (ULONG i = 0; i < write->w_PictureCount; i++) {
         PictureToWrite &picture = write->w_Pictures[i];
+        if (picture.pw_Role == PictureMade)
+            continue;
         picture.pw_Pixels = static_cast<UBYTE *>(base->IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
+        picture.pw_OwnsPixels = picture.pw_Pixels != nullptr;
         if (!picture.pw_Pixels)
             return ERROR_NO_FREE_STORE;
         pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
@@ -196,7 +204,7 @@ ULONG CopyOfEarlierPng(Write *write, const PictureToWrite &picture, UBYTE **bloc
 {
     for (ULONG i = 0; i < write->w_ElementCount; i++) {
         const ElementToWrite &earlier = write->w_Elements[i];
-        if (earlier.ew_Object != picture.pw_Object || earlier.ew_Png != picture.pw_Png || earlier.ew_Coding != CodePng)
+        if (earlier.ew_Identity != IdentityOf(picture) || earlier.ew_Png != picture.pw_Png || earlier.ew_Coding != CodePng)
             continue;
         *block = static_cast<UBYTE *>(write->w_Base->IExec->AllocVec(earlier.ew_Length, MEMF_SHARED));
         if (!*block)
@@ -226,7 +234,7 @@ ULONG MakeElements(Write *write)
                 continue;
             for (ULONG i = 0; i < write->w_PictureCount && result == 0; i++) {
                 const PictureToWrite &picture = write->w_Pictures[i];
-                if (picture.pw_Family != family || !Holds(write, entry, picture))
+                if (picture.pw_Role == PictureSource || picture.pw_Family != family || !Holds(write, entry, picture))
                     continue;
                 const EncodeRequest request = {entry.we_Coding,   picture.pw_Pixels, picture.pw_Width,
                                                picture.pw_Height, compressor,        write->w_Smallest,
@@ -240,7 +248,7 @@ ULONG MakeElements(Write *write)
                 if (result == 0) {
                     element.ew_Type = entry.we_Type;
                     element.ew_Family = family;
-                    element.ew_Object = picture.pw_Object;
+                    element.ew_Identity = IdentityOf(picture);
                     element.ew_Png = picture.pw_Png;
                     element.ew_Coding = entry.we_Coding;
                     WriteBigEndian32(element.ew_Block, entry.we_Type);
@@ -337,7 +345,9 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
                    BOOL(IUtility->GetTagData(EMBLEMW_Smallest, FALSE, tags) != 0),
                    reinterpret_cast<const EmblemRawElement *>(IUtility->GetTagData(EMBLEMW_OtherElements, 0, tags)),
                    nullptr, 0, nullptr, 0, 0, 0};
-    const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark);
+    const BOOL fill = IUtility->GetTagData(EMBLEMW_Fill, FALSE, tags) != 0;
+    auto made = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMW_GetMade, 0, tags));
+    const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark) + (fill ? MostFillSlots : 0);
     const ULONG elements = pictures * MostElementsOfOnePicture + CountOthers(write.w_Others);
     ULONG result = 0;
     if (write.w_Profile > EMBLEMPROFILE_Legacy)
@@ -356,17 +366,26 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
             AddPicture(&write, o, ULONG(IUtility->GetTagData(EMBLEMW_Scale, 0, tags)), Plain, nullptr, 0);
         AddPictures(&write, plain, Plain);
         AddPictures(&write, dark, Dark);
-        result = write.w_PictureCount ? CheckPictures(&write) : Refuse(&write, EMBLEMWC_NoPictures);
+        result = write.w_PictureCount ? ReadSizes(&write) : Refuse(&write, EMBLEMWC_NoPictures);
     }
+    ULONG filled = 0;
+    if (result == 0 && fill)
+        result = PlanMadePictures(base, write.w_Pictures, &write.w_PictureCount, write.w_Profile,
+                                  IUtility->GetTagData(EMBLEMW_Upscale, FALSE, tags) != 0, &filled);
+    if (result == 0)
+        result = CheckPictures(&write);
     if (result == 0)
         result = ReadPixels(&write);
+    if (result == 0 && fill)
+        result = MakeFilledPixels(base, write.w_Pictures, write.w_PictureCount);
     if (result == 0)
         result = MakeElements(&write);
     if (result == 0)
         result = LayOut(&write, message->dtw_FileHandle, IUtility->GetTagData(EMBLEMW_TableOfContents, TRUE, tags) != 0);
 
     for (ULONG i = 0; write.w_Pictures && i < write.w_PictureCount; i++)
-        IExec->FreeVec(write.w_Pictures[i].pw_Pixels);
+        if (write.w_Pictures[i].pw_OwnsPixels)
+            IExec->FreeVec(write.w_Pictures[i].pw_Pixels);
     for (ULONG i = 0; i < write.w_ElementCount; i++)
         IExec->FreeVec(write.w_Elements[i].ew_Block);
     IExec->FreeVec(write.w_Elements);
@@ -375,5 +394,7 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
         *cause = result ? write.w_Cause : EMBLEMWC_None;
     if (leftOut)
         *leftOut = write.w_LeftOut;
+    if (made)
+        *made = result ? 0 : filled;
     return result;
 }

@@ -90,6 +90,19 @@ enum : Tag {
     // FALSE makes the object the writer of the pictures the tags name
     // alone (an empty one of DTST_RAM will do).
     EMBLEMW_OwnPicture = EMBLEMW_Dummy + 10,
+    // BOOL: every square size of the profile that no picture given holds
+    // made from the smallest picture of its family at least as large (the
+    // object's own and EMBLEMW_Pictures for the plain icon, those of
+    // EMBLEMW_DarkPictures for the dark one), by a Lanczos-3 filter in
+    // premultiplied alpha; a picture of a size no element holds is then a
+    // picture to make others of, not a refusal. FALSE by default.
+    EMBLEMW_Fill = EMBLEMW_Dummy + 11,
+    // BOOL: with EMBLEMW_Fill, sizes larger than every picture given too,
+    // made from the largest; else those are left out. FALSE by default.
+    EMBLEMW_Upscale = EMBLEMW_Dummy + 12,
+    // ULONG *: where a write with EMBLEMW_Fill stores how many sizes it
+    // made (a picture given at its size serving another scale counted too).
+    EMBLEMW_GetMade = EMBLEMW_Dummy + 13,
 };
 
 // An element kept as it is: its type and its payload.

@@ -15,6 +15,7 @@
 #include "standin/services.h"
 #include "tests/support/picture_reader.h"
 #include "tests/support/platform_test.h"
+#include "tests/support/writer_test.h"
 #include "tests/support/written_icns.h"
 
 namespace {
@@ -26,39 +27,7 @@ using testing_support::PlatformTest;
 using testing_support::ReadElements;
 using testing_support::TypesOf;
 
-class IcnsWriterTest : public PlatformTest {
-protected:
-    struct Saved {
-        ULONG result;
-        LONG code;
-        ULONG cause;
-        ULONG leftOut;
-        Bytes file;  // empty when no file is there
-    };
-
-    Saved Save(Object *o, std::vector<TagItem> tags = {}, const std::string &name = "out.icns")
-    {
-        Saved saved{};
-        const std::string path = dir.Path(name);
-        saved.cause = saved.leftOut = 0xDEAD;
-        tags.push_back({EMBLEMW_GetCause, TagValue(&saved.cause)});
-        tags.push_back({EMBLEMW_GetLeftOut, TagValue(&saved.leftOut)});
-        tags.push_back({TAG_DONE, 0});
-        program->IDOS->SetIoErr(0);
-        saved.result = program->IDataTypes->SaveDTObjectA(o, nullptr, nullptr, path.c_str(), DTWM_RAW, FALSE, tags.data());
-        saved.code = program->IDOS->IoErr();
-        if (std::filesystem::exists(path))
-            saved.file = testing_support::ReadFileBytes(path);
-        return saved;
-    }
-
-    Object *Picture(ULONG size, unsigned seed = 1)
-    {
-        Object *o = testing_support::NewArgbPicture(*program, size, size, testing_support::IconPixels(size, size, seed));
-        EXPECT_NE(o, nullptr);
-        return o;
-    }
-};
+using IcnsWriterTest = testing_support::WriterTest;
 
 struct Slot {
     ULONG size, scale;
@@ -307,19 +276,7 @@ TEST_F(IcnsWriterTest, AFailingDiskOrMemoryLeavesNoFile)
         EXPECT_EQ(standin::TakeMemoryOutput(memory).size(), offset);
         standin::Close(memory);
     }
-    for (unsigned k = 1;; k++) {
-        SCOPED_TRACE("block " + std::to_string(k) + " refused");
-        standin::FailAllocation(standin::Allocation::AllocVec, k);
-        const Saved saved = Save(objects[0], tags);
-        standin::ClearFaults();
-        if (saved.result == 1) {
-            EXPECT_EQ(saved.file, whole.file);
-            EXPECT_GT(k, 5u) << "the write makes blocks";
-            break;
-        }
-        EXPECT_EQ(saved.code, LONG(ERROR_NO_FREE_STORE));
-        EXPECT_TRUE(saved.file.empty());
-    }
+    ExpectEveryBlockRefusedInTurn([&] { return Save(objects[0], tags); }, whole, 5);
     standin::FailAllocation(standin::Allocation::Compressor, 1);
     const Saved saved = Save(objects[0], tags);
     standin::ClearFaults();

@@ -414,3 +414,35 @@ TEST_F(CreateTest, TheOutputIsNamedAndCheckedFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// What create --from makes, a program on the platform makes with one
+// SaveDTObjectA: the command holds no resizing of its own.
+class FillAsAProgramTest : public testing_support::PlatformTest {};
+
+TEST_F(FillAsAProgramTest, OneSaveMakesWhatCreateFromMakes)
+{
+    const Bytes png = icns::EncodePngFromArgb(512, 512, testing_support::IconPixels(512, 512, 3));
+    const std::string master = Write("master.png", png);
+    ASSERT_EQ(testing_support::RunEmblem(dir.Path(""), {"create", "--from", "master.png", "-o", "command.icns"}).status, 0);
+    Object *picture = program->IDataTypes->NewDTObject(master.c_str(), DTA_GroupID, GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
+    Object *writer = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(writer, nullptr);
+    const EmblemPicture list[] = {{picture, 1, png.data(), ULONG(png.size())}, {}};
+    ULONG made = 0;
+    TagItem tags[] = {{EMBLEMW_OwnPicture, FALSE},
+                      {EMBLEMW_Fill, TRUE},
+                      {EMBLEMW_Pictures, TagValue(list)},
+                      {EMBLEMW_GetMade, TagValue(&made)},
+                      {TAG_DONE, 0}};
+    const std::string saved = dir.Path("program.icns");
+    EXPECT_EQ(program->IDataTypes->SaveDTObjectA(writer, nullptr, nullptr, saved.c_str(), DTWM_RAW, FALSE, tags), 1u);
+    EXPECT_EQ(testing_support::ReadFile(saved), testing_support::ReadFile(dir.Path("command.icns")));
+    EXPECT_EQ(made, 9u) << "every size below 512 and 256@2x; 1024 left out";
+    program->IDataTypes->DisposeDTObject(writer);
+    program->IDataTypes->DisposeDTObject(picture);
+}
+
+}  // namespace

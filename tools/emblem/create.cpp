@@ -97,6 +97,8 @@ int RunCreate(const std::vector<std::string> &args)
     kept.push_back({0, nullptr, 0});
     ULONG cause = EMBLEMWC_None, leftOut = 0;
     TagItem tags[] = {{EMBLEMW_OwnPicture, FALSE},
+                      {EMBLEMW_Fill, plan.Filling()},
+                      {EMBLEMW_Upscale, options.upscale},
                       {EMBLEMW_Profile, options.profile},
                       {EMBLEMW_Pictures, TagValue(plain.data())},
                       {EMBLEMW_DarkPictures, TagValue(dark.data())},

@@ -275,15 +275,6 @@ Source::~Source()
         program.IDataTypes->DisposeDTObject(object);
 }
 
-std::vector<uint8_t> Source::Rgba() const
-{
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rgba.data(), PBPAFMT_RGBA, width * 4, 0, 0, width, height};
-    if (!program.IIntuition->IDoMethod(object, &read))
-        rgba.clear();
-    return rgba;
-}
-
 std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs)
 {
     std::error_code error;
@@ -292,34 +283,6 @@ std::string ReadInput(Session &session, const std::string &input, ULONG family, 
                                   : ReadFile(session, input, family, SourceKind::PngFile, inputs);
     inputs->given++;
     return wrong;
-}
-
-std::unique_ptr<Source> NewPicture(standin::ProgramInterfaces &program, const std::vector<uint8_t> &rgba, uint32_t width,
-                                   uint32_t height)
-{
-    auto source = std::make_unique<Source>(program);
-    source->object = program.IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
-    if (!source->object)
-        return nullptr;
-    BitMapHeader *header = nullptr;
-    program.IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
-    header->bmh_Width = UWORD(width);
-    header->bmh_Height = UWORD(height);
-    header->bmh_Depth = 32;
-    header->bmh_Masking = mskHasAlpha;
-    std::vector<uint8_t> argb(rgba.size());
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        argb[i] = rgba[i + 3];
-        argb[i + 1] = rgba[i];
-        argb[i + 2] = rgba[i + 1];
-        argb[i + 3] = rgba[i + 2];
-    }
-    pdtBlitPixelArray write = {PDTM_WRITEPIXELARRAY, argb.data(), PBPAFMT_ARGB, width * 4, 0, 0, width, height};
-    if (!program.IIntuition->IDoMethod(source->object, &write))
-        return nullptr;
-    source->width = width;
-    source->height = height;
-    return source;
 }
 
 }  // namespace emblem

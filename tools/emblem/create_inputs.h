@@ -13,9 +13,9 @@
 
 namespace emblem {
 
-// Where a picture came from: a PNG file given, a PNG of an iconset, a
-// picture of an icns file, or one the command made.
-enum class SourceKind { PngFile, IconsetPng, IcnsPicture, Made };
+// Where a picture came from: a PNG file given, a PNG of an iconset, or a
+// picture of an icns file.
+enum class SourceKind { PngFile, IconsetPng, IcnsPicture };
 
 // A picture and where it came from; the object is disposed of with it.
 struct Source {
@@ -38,9 +38,6 @@ struct Source {
     bool fromDataTypes = true;  // else a class object that a LoadedPicture held
     std::unique_ptr<LoadedPicture> loaded;
     std::vector<uint8_t> png;  // a PNG file's bytes, offered to the writer to store as they are
-
-    // The picture as 8-bit RGBA; empty when it cannot be read back.
-    std::vector<uint8_t> Rgba() const;
 };
 
 // An element of an icns input that the writer makes nothing of.
@@ -64,10 +61,5 @@ struct Inputs {
 // iconset folder, icns files (the deepest picture of each size). Empty, or
 // what is wrong, in one line.
 std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs);
-
-// A picture object of the class holding the RGBA pixels, as a program
-// makes one; NULL without memory.
-std::unique_ptr<Source> NewPicture(standin::ProgramInterfaces &program, const std::vector<uint8_t> &rgba, uint32_t width,
-                                   uint32_t height);
 
 }  // namespace emblem

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "codecs/resample.h"
+#include "format/fill_plan.h"
 #include "format/write_catalogue.h"
-#include "tools/emblem/parallel.h"
 
 namespace emblem {
 namespace {
@@ -136,101 +135,68 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
     return "";
 }
 
-// Every slot left made from the nearest larger picture, each size once and
-// on a core of its own; one picture of a size serves both scales (ic09 and
-// ic14).
+// What the write's fill will make, and of what: said, not done here. The
+// sources are every picture given, in order; those of no slot's size are
+// listed too, for the fill to make others of.
 std::string Plan::Fill(Inputs &inputs)
 {
-    struct Making {
-        const Source *from;
-        uint32_t width, height;
-        std::vector<uint8_t> rgba;
-    };
-    std::vector<Making> making;
-    std::vector<std::pair<Slot, size_t>> madeSlots;
+    filling_ = true;
+    std::vector<FillSource> sources;
+    for (const auto &source : inputs.sources) {
+        BitMapHeader *header = nullptr;
+        session_.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
+        sources.push_back({source->width, source->height, source->scale, source->family, header ? ULONG(header->bmh_Depth) : 0});
+        if (!Fits(options_.profile, SlotOf(*source)))
+            extra_.push_back(source.get());
+    }
+    if (options_.from)
+        extra_.assign(1, inputs.sources[0].get());
+    FillSlot slots[MostFillSlots];
+    const ULONG planned = PlanFill(sources.data(), ULONG(sources.size()), options_.profile, options_.upscale, slots);
+    size_t made = 0;
     for (ULONG family : {EMBLEMFAM_Plain, EMBLEMFAM_Dark}) {
         std::vector<Slot> tooLarge;
-        for (Slot slot : ProfileSlots(options_.profile)) {
-            slot.family = family;
-            if (slot.width != slot.height || chosen_.count(slot))
+        for (ULONG s = 0; s < planned; s++) {
+            const FillSlot &fill = slots[s];
+            const Slot slot{fill.fl_Width, fill.fl_Height, fill.fl_Scale, fill.fl_Family};
+            if (fill.fl_Family != family)
                 continue;
-            const Source *from = Nearest(inputs, slot);
-            if (!from) {
-                if (CountOf(inputs, family))
-                    tooLarge.push_back(slot);
-                continue;
-            }
-            if (from->width == slot.width && from->height == slot.height) {
-                chosen_[slot] = from;
-                made_.push_back(SlotText(slot) + ": " + from->origin + " as it is");
+            if (fill.fl_Source < 0) {
+                tooLarge.push_back(slot);
                 continue;
             }
-            const auto same = std::find_if(making.begin(), making.end(), [&](const Making &m) {
-                return m.from == from && m.width == slot.width && m.height == slot.height;
-            });
-            madeSlots.emplace_back(slot, size_t(same - making.begin()));
-            if (same == making.end())
-                making.push_back({from, slot.width, slot.height, {}});
-            made_.push_back(SlotText(slot) + ": made from " + from->origin);
+            const Source &from = *inputs.sources[size_t(fill.fl_Source)];
+            const bool same = from.width == fill.fl_Width && from.height == fill.fl_Height;
+            made_.push_back(SlotText(slot) + (same ? ": " + from.origin + " as it is" : ": made from " + from.origin));
+            made++;
         }
-        // Nearest fails only above the largest picture: those sizes, said once.
+        // A slot fails only above the largest picture: those sizes, said once.
         if (!tooLarge.empty())
             leftOut_.push_back(SlotText(tooLarge[0]) + (tooLarge.size() > 1 ? " and up" : "") +
                                " left out: no picture is that large (--upscale)");
     }
-    std::map<const Source *, std::vector<uint8_t>> pixels;
-    for (const Making &m : making)
-        if (!pixels.count(m.from) && (pixels[m.from] = m.from->Rgba()).empty())
-            return m.from->origin + ": its pixels could not be read back";
-    InParallel(making.size(), ThreadsFor(0, making.size()), [&](size_t i) {
-        Making &m = making[i];
-        m.rgba.resize(size_t(m.width) * m.height * 4);
-        std::vector<double> scratch(ResizeScratchBytes(m.from->width, m.from->height, m.width, m.height) / sizeof(double) + 1);
-        ResizePixels(pixels.at(m.from).data(), m.from->width, m.from->height, m.rgba.data(), m.width, m.height, 3, scratch.data());
-    });
-    std::vector<const Source *> made(making.size());
-    for (size_t i = 0; i < making.size(); i++) {
-        std::unique_ptr<Source> picture = NewPicture(session_.program(), making[i].rgba, making[i].width, making[i].height);
-        if (!picture)
-            return "not enough memory for the " + std::to_string(making[i].width) + "x" + std::to_string(making[i].height) +
-                   " picture";
-        picture->origin = making[i].from->origin + " resized";
-        picture->kind = SourceKind::Made;
-        picture->family = making[i].from->family;
-        made[i] = picture.get();
-        resized_.push_back(std::move(picture));
+    // --from's one picture fills its own size too.
+    if (options_.from && Fits(options_.profile, SlotOf(*inputs.sources[0]))) {
+        made_.push_back(SlotText(SlotOf(*inputs.sources[0])) + ": " + inputs.sources[0]->origin + " as it is");
+        made++;
     }
-    for (const auto &[slot, index] : madeSlots)
-        chosen_[slot] = made[index];
-    if (chosen_.empty())
+    if (chosen_.empty() && made == 0)
         return "no picture is as large as any size (--upscale makes them)";
     return "";
-}
-
-// The smallest square picture of the family at least the slot's size;
-// with --upscale, else the largest.
-const Source *Plan::Nearest(const Inputs &inputs, const Slot &slot) const
-{
-    const Source *best = nullptr, *largest = nullptr;
-    for (const auto &source : inputs.sources) {
-        if (source->family != slot.family || source->width != source->height)
-            continue;
-        if (!largest || source->width > largest->width || (source->width == largest->width && source->depth > largest->depth))
-            largest = source.get();
-        if (source->width >= slot.width &&
-            (!best || source->width < best->width || (source->width == best->width && source->depth > best->depth)))
-            best = source.get();
-    }
-    return best ? best : options_.upscale ? largest : nullptr;
 }
 
 std::vector<EmblemPicture> Plan::List(ULONG family) const
 {
     std::vector<EmblemPicture> list;
+    auto add = [&](const Source &source, ULONG scale) {
+        list.push_back({source.object, scale, source.png.empty() ? nullptr : source.png.data(), ULONG(source.png.size())});
+    };
     for (const auto &[slot, source] : chosen_)
         if (slot.family == family)
-            list.push_back({source->object, slot.scale ? slot.scale : source->scale,
-                            source->png.empty() ? nullptr : source->png.data(), ULONG(source->png.size())});
+            add(*source, slot.scale ? slot.scale : source->scale);
+    for (const Source *source : extra_)
+        if (source->family == family)
+            add(*source, source->scale);
     list.push_back({});
     return list;
 }

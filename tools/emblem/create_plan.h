@@ -1,7 +1,7 @@
 // Which picture fills each slot of the profile in `emblem create`: the
 // pictures given, each in the slot of its size and scale, and with
-// --resize, --from or one picture alone, every other size made from the
-// nearest larger picture.
+// --resize, --from or one picture alone, every other size left to the
+// write's fill, which makes it from the nearest larger picture.
 #pragma once
 
 #include <map>
@@ -36,8 +36,9 @@ public:
     std::string Choose(Inputs &inputs);
 
     // The pictures for the write's lists, slot by slot, ended as the write
-    // wants them.
+    // wants them; whether the write is to fill the rest (EMBLEMW_Fill).
     std::vector<EmblemPicture> List(ULONG family) const;
+    bool Filling() const { return filling_; }
 
     // What was left out and why, said always; what was made and from what,
     // and what was passed over, said with -v. Each without the output's name.
@@ -47,12 +48,12 @@ public:
 private:
     std::string TakeGiven(Inputs &inputs, bool filling);
     std::string Fill(Inputs &inputs);
-    const Source *Nearest(const Inputs &inputs, const Slot &slot) const;
 
     Session &session_;
     const CreateOptions &options_;
     std::map<Slot, const Source *> chosen_;
-    std::vector<std::unique_ptr<Source>> resized_;
+    std::vector<const Source *> extra_;  // given to the fill only, to make other sizes of
+    bool filling_ = false;
     std::vector<std::string> leftOut_, made_;
 };
 

@@ -1,0 +1,33 @@
+// The pictures a write makes elements of: those given, and those a fill
+// makes of them.
+#pragma once
+
+#include "host/intuition.h"
+
+enum : UBYTE {
+    PictureGiven,   // an object given, written at its size and scale
+    PictureSource,  // an object given only to make others of (of a size no element holds)
+    PictureMade,    // made by the fill of the picture pw_Source, or that picture again at another scale
+};
+
+struct PictureToWrite {
+    Object *pw_Object;  // NULL for one made
+    ULONG pw_Scale;
+    ULONG pw_Family;  // 0 plain or 1 dark
+    const UBYTE *pw_Png;
+    ULONG pw_PngLength;
+    ULONG pw_Width;
+    ULONG pw_Height;
+    UBYTE *pw_Pixels;  // ARGB, read back once the pictures are known to fit
+    UBYTE pw_Role;
+    BOOL pw_OwnsPixels;  // a made picture of another's size shares pixels made once
+    ULONG pw_Source;     // of a made picture: the index of the one it is made of
+    ULONG pw_Depth;      // of one given: its object's bits a pixel
+};
+
+// Two pictures whose elements are the same bytes: one object, or pixels
+// made once, at two scales.
+inline const void *IdentityOf(const PictureToWrite &picture)
+{
+    return picture.pw_Object ? static_cast<const void *>(picture.pw_Object) : picture.pw_Pixels;
+}
