@@ -162,9 +162,10 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Loa
         if (result == 0 && request->lr_Picture >= *request->lr_Count)
             result = DTERROR_NOT_AVAILABLE;
     }
+    const ULONG picture = result == 0 ? request->lr_Picture + PreferredPicture(&walk, request->lr_Preference) : 0;
     EmblemElement element;
     if (result == 0)
-        result = FindPicture(&walk, request->lr_Picture, &element);
+        result = FindPicture(&walk, picture, &element);
     if (result == 0)
         result = ReadPicture(cl, o, fh, bmhd, element, &walk, request->lr_HeaderOnly, request->lr_Payload, facts);
     // A damaged element the walk met, in the count, the find or a mask search.
@@ -194,8 +195,11 @@ ULONG LoadObject(Class *cl, Object *o, TagItem *attrs, LoadFacts *facts)
     if (!name)
         name = "Untitled";
     auto cause = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMA_GetInvalidCause, 0, attrs));
+    // Absent only where two defaults both come back.
+    const bool named = IUtility->GetTagData(PDTA_WhichPicture, 0, attrs) != 0 || IUtility->GetTagData(PDTA_WhichPicture, 1, attrs) != 1;
     const LoadRequest request = {
         ULONG(IUtility->GetTagData(PDTA_WhichPicture, 0, attrs)),
+        named ? PicturePreference{PreferFirst, 0} : ReadPicturePreference(base),
         reinterpret_cast<ULONG *>(IUtility->GetTagData(PDTA_GetNumPictures, 0, attrs)),
         reinterpret_cast<const EmblemDirectory *>(IUtility->GetTagData(EMBLEMA_KnownDirectory, 0, attrs)),
         reinterpret_cast<EmblemDirectory **>(IUtility->GetTagData(EMBLEMA_GetDirectory, 0, attrs)),

@@ -1,6 +1,7 @@
 // The load driver: from the object's file to a decoded picture.
 #pragma once
 
+#include "class/picture_preference.h"
 #include "format/catalogue.h"
 #include "format/emblem_attributes.h"
 #include "host/datatypes.h"
@@ -33,6 +34,7 @@ struct LoadFacts {
 // once decoded (NULL: not wanted).
 struct LoadRequest {
     ULONG lr_Picture;
+    PicturePreference lr_Preference;  // where the program named no picture
     ULONG *lr_Count;
     const EmblemDirectory *lr_KnownDirectory;
     EmblemDirectory **lr_MadeDirectory;

@@ -13,6 +13,7 @@ struct DOSIFace : Interface {
     QUAD (*vGetFileSize)(DOSIFace *Self, BPTR file);
 
     LONG (*vWrite)(DOSIFace *Self, BPTR file, CONST_APTR buffer, LONG length);
+    LONG (*vGetVar)(DOSIFace *Self, CONST_STRPTR name, STRPTR buffer, LONG size, ULONG flags);
 
     LONG Read(BPTR file, APTR buffer, LONG length) { return vRead(this, file, buffer, length); }
     LONG ChangeFilePosition(BPTR file, QUAD position, LONG mode) { return vChangeFilePosition(this, file, position, mode); }
@@ -24,6 +25,9 @@ struct DOSIFace : Interface {
     QUAD GetFileSize(BPTR file) { return vGetFileSize(this, file); }
     // The bytes written, or -1 with the reason in IoErr.
     LONG Write(BPTR file, CONST_APTR buffer, LONG length) { return vWrite(this, file, buffer, length); }
+    // The variable's value, ended by a NUL, into buffer: its length, or -1
+    // when it is not set (the user's preferences, "Emblem/WhichPicture").
+    LONG GetVar(CONST_STRPTR name, STRPTR buffer, LONG size, ULONG flags) { return vGetVar(this, name, buffer, size, flags); }
 };
 
 enum : LONG {

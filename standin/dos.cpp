@@ -1,10 +1,13 @@
 // dos: file handles over POSIX descriptors, unbuffered as on the platform.
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "standin/platform.h"
@@ -318,6 +321,25 @@ LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length)
     return written < length ? written : length - 1;
 }
 
+// ENV: as the process's environment: "Emblem/WhichPicture" is the variable
+// Emblem_WhichPicture, since a shell exports no name holding a slash.
+LONG GetVar(CONST_STRPTR name, STRPTR buffer, LONG size, ULONG)
+{
+    std::string variable = name ? name : "";
+    for (char &c : variable)
+        if (c == '/')
+            c = '_';
+    const char *value = variable.empty() ? nullptr : std::getenv(variable.c_str());
+    if (!value || size <= 0) {
+        SetIoErrOfTask(ERROR_OBJECT_NOT_FOUND);
+        return -1;
+    }
+    const size_t length = std::min(std::strlen(value), size_t(size) - 1);
+    std::memcpy(buffer, value, length);
+    buffer[length] = 0;
+    return LONG(length);
+}
+
 // The library's "main" interface: its vectors call the services above.
 Interface *MakeDOSInterface(Library *base)
 {
@@ -330,6 +352,7 @@ Interface *MakeDOSInterface(Library *base)
     i->vGetFilePosition = [](DOSIFace *, BPTR f) { return GetFilePosition(f); };
     i->vGetFileSize = [](DOSIFace *, BPTR f) { return GetFileSize(f); };
     i->vWrite = [](DOSIFace *, BPTR f, CONST_APTR b, LONG n) { return Write(f, b, n); };
+    i->vGetVar = [](DOSIFace *, CONST_STRPTR name, STRPTR b, LONG n, ULONG flags) { return GetVar(name, b, n, flags); };
     i->vOpen = [](DOSProgramIFace *, CONST_STRPTR name, LONG mode) { return Open(name, mode); };
     i->vClose = [](DOSProgramIFace *, BPTR f) { return Close(f); };
     i->vDeleteFile = [](DOSProgramIFace *, CONST_STRPTR name) { return DeleteFile(name); };

@@ -37,6 +37,7 @@ LONG IoErr();
 LONG SetIoErr(LONG code);
 STRPTR FilePart(CONST_STRPTR path);
 LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length);
+LONG GetVar(CONST_STRPTR name, STRPTR buffer, LONG size, ULONG flags);
 
 // utility
 IPTR GetTagData(Tag tag, IPTR defaultValue, const TagItem *list);
