@@ -4,6 +4,7 @@
 // every block of the work refused in turn leaving nothing alive.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "codecs/resample.h"
@@ -114,6 +115,28 @@ TEST_F(ProfileFillTest, EveryBlockRefusedInTurnLeavesNothing)
             return saved;
         },
         whole, 10);
+    program->IDataTypes->DisposeDTObject(o);
+    EXPECT_EQ(CountLive(), NothingAlive);
+}
+
+}  // namespace
+
+namespace {
+
+// The resampler's weights are doubles: the same bytes on every CPU, the
+// platform's own included (the PowerPC suite runs this too).
+TEST_F(ProfileFillTest, TheSameBytesOnEveryCpu)
+{
+    Object *o = Picture(256, 9);
+    ULONG made = 0;
+    const Saved saved = Fill({{o, 1, nullptr, 0}}, {}, {}, &made);
+    ASSERT_EQ(saved.result, 1u);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (uint8_t byte : saved.file)
+        hash = (hash ^ byte) * 1099511628211ull;
+    EXPECT_EQ(saved.file.size(), 136103u);
+    EXPECT_EQ(hash, 17005333627668240320ull);
+
     program->IDataTypes->DisposeDTObject(o);
     EXPECT_EQ(CountLive(), NothingAlive);
 }
