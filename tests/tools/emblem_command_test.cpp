@@ -211,7 +211,7 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(run.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
     EXPECT_EQ(ReadFile(dir.Path("old.png")), "old");
     EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err,
-              "emblem: icon.icns: picture 7: Data not available: the file holds pictures 0\u20131 (error 2009)\n");
+              "emblem: icon.icns: picture 7: the file holds pictures 0\u20131 (error 2009)\n");
     // A failure of the file itself blames no picture.
     // In the words Unix tools use, the platform's code beside them.
     EXPECT_EQ(Emblem({"convert", "missing.icns"}).err, "emblem: missing.icns: No such file or directory (error 205)\n");
@@ -235,7 +235,7 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(Emblem({"convert", "empty.icns"}).err, "emblem: empty.icns: the file holds no pictures (error 2009)\n");
     dir.Write("one.icns", Writer().Element("ics#", Bytes(64, 0)).Build());
     EXPECT_EQ(Emblem({"convert", "-p", "1", "one.icns"}).err,
-              "emblem: one.icns: picture 1: Data not available: the file holds picture 0 only (error 2009)\n");
+              "emblem: one.icns: picture 1: the file holds picture 0 only (error 2009)\n");
 
     // The rest is still done.
     dir.Write("other.icns", Writer().Element("ics#", Bytes(64, 0)).Build());

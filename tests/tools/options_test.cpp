@@ -100,12 +100,22 @@ TEST_F(OptionsTest, PicturesAreChosenBySizeOrAsTheLargest)
     EXPECT_EQ(ReadPng("typed.png").width, 32u);
     const Outcome untyped = Emblem({"convert", "--type", "it32", "many.icns"});
     EXPECT_EQ(untyped.status, 1);
-    EXPECT_NE(untyped.err.find("no picture of type it32; it holds ICN#, ic11, icl8, ics#, ics8, is32"), std::string::npos)
+    EXPECT_NE(untyped.err.find("no picture of type it32 (error 2009)\nemblem: many.icns: it holds ICN#, ic11, icl8, ics#, ics8, is32"), std::string::npos)
         << untyped.err;
+    // However many types a file holds, each line fits 80 columns.
+    Writer every;
+    for (const char *type : {"ICN#", "icl4", "icl8", "ics#", "ics4", "ics8", "ich#", "ich4", "ich8", "icm#", "icm4", "icm8"})
+        every.Element(type, Bytes(4, 0));
+    dir.Write("every.icns", every.Build());
+    const std::string listed = Emblem({"convert", "--type", "ic10", "every.icns"}).err;
+    for (size_t at = 0, end; at < listed.size(); at = end + 1) {
+        end = listed.find('\n', at);
+        EXPECT_LE(end - at, 80u) << listed.substr(at, end - at);
+    }
     EXPECT_EQ(Emblem({"convert", "--type", "is32", "--size", "16", "many.icns"}).status, 2);
     Outcome none = Emblem({"convert", "--size", "48", "many.icns"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48; it holds --size 16, 32, 16@2x (error 2009)\n");
+    EXPECT_EQ(none.err, "emblem: many.icns: no picture of 48 x 48 (error 2009)\nemblem: many.icns: it holds --size 16, 32, 16@2x\n");
 }
 
 // The choice is made from the element kinds, not from what happens to

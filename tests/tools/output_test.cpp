@@ -426,7 +426,7 @@ TEST_F(OutputTest, CollidingOutputsAreRefusedBeforeAnythingIsWritten)
           std::vector<std::string>{"convert", "a/icon.icns", "b/icon.icns"}}) {
         Outcome run = Emblem(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("a/icon.icns and b/icon.icns would both write icon-*.png into"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("a/icon.icns and b/icon.icns would both make "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("--keep-paths"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("d")));

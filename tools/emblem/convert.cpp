@@ -35,6 +35,37 @@ std::string Stem(const std::string &path)
     return path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
 }
 
+// Each line of a message as the command says it, "emblem: " first.
+std::string Said(const std::string &message)
+{
+    std::string said;
+    for (size_t at = 0; at < message.size();) {
+        const size_t end = std::min(message.find('\n', at), message.size());
+        said += "emblem: " + message.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return said;
+}
+
+// What a file holds, on lines of their own that fit 80 columns once said:
+// "FILE: it holds A, B, ...", then "FILE:   C, D, ...".
+std::string HeldList(const std::string &file, const std::string &list)
+{
+    const std::string name = ShownName(file) + ": ";
+    std::string lines, line = name + "it holds";
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(", ", at), list.size());
+        const std::string item = list.substr(at, end - at) + (end < list.size() ? "," : "");
+        if (line.size() + 1 + item.size() > 72 && line.size() > name.size() + 2) {
+            lines += "\n" + line;
+            line = name + " ";
+        }
+        line += " " + item;
+        at = end + 2;
+    }
+    return lines + "\n" + line;
+}
+
 // Where a run's made-up names go: the iconset's directory, OUT as a
 // directory, or the current one.
 std::filesystem::path BaseFolder(const ConvertOptions &options)
@@ -95,8 +126,8 @@ std::string Collision(const ConvertOptions &options)
             continue;
         if (at->second == shown)
             return shown + " is given twice";
-        return at->second + " and " + shown + " would both write " + Stem(file) + "-*.png into " + folder +
-               " (--keep-paths keeps them apart)";
+        return at->second + " and " + shown + " would both make " + (std::filesystem::path(folder) / Stem(file)).string() +
+               "-*.png (see --keep-paths)";
     }
     return "";
 }
@@ -284,8 +315,8 @@ public:
         } else if (options_.size) {
             chosen = PicturesOfSize(loadable, *options_.size, !options_.all);
             if (chosen.empty() && count)
-                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size) +
-                                                                                             "; it holds --size " + SizesOf(kinds)});
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of " + SizeText(*options_.size)}) +
+                               HeldList(file, "--size " + SizesOf(kinds));
         } else if (options_.type) {
             // The file's own first, then a nested family's; with --all, every one.
             for (const PictureKind &kind : loadable)
@@ -299,8 +330,8 @@ public:
                 held += (held.empty() ? "" : ", ") + type;
             const std::string asked = options_.type->substr(0, options_.type->find_last_not_of(' ') + 1);
             if (chosen.empty() && count)
-                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of type " + asked +
-                                                                                             "; it holds " + held});
+                run->failure = Failure(file, std::nullopt, {LONG(DTERROR_NOT_AVAILABLE), "no picture of type " + asked}) +
+                               HeldList(file, held);
         } else if (options_.all) {
             for (const PictureKind &kind : kinds)
                 chosen.push_back(kind.picture);
@@ -309,7 +340,7 @@ public:
                 chosen.push_back(wanted);
             else if (count) {
                 const std::string range = *count == 1 ? "picture 0 only" : "pictures 0\u2013" + std::to_string(*count - 1);
-                run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), error.message + ": the file holds " + range});
+                run->failure = Failure(file, wanted, {LONG(DTERROR_NOT_AVAILABLE), "the file holds " + range});
             }
         } else {
             std::vector<ULONG> order = LargestFirst(loadable);
@@ -662,13 +693,9 @@ int RunConvert(const std::vector<std::string> &args)
         failed += !run.failure.empty() + std::count_if(run.results.begin(), run.results.end(), [](const std::string &r) { return !r.empty(); });
         for (const std::string &note : run.notes)
             std::fprintf(stderr, "emblem: %s\n", note.c_str());
-        std::string messages = run.failure.empty() ? "" : "emblem: " + run.failure + "\n";
+        std::string messages = Said(run.failure);
         for (const std::string &result : run.results)
-            for (size_t at = 0; at < result.size();) {
-                const size_t end = std::min(result.find('\n', at), result.size());
-                messages += "emblem: " + result.substr(at, end - at) + "\n";
-                at = end + 1;
-            }
+            messages += Said(result);
         std::fputs(messages.c_str(), stderr);
         if (!messages.empty())
             status = 1;
