@@ -152,6 +152,12 @@ ULONG ReadSizes(Write *write)
 // (the others then still written, those left out counted).
 ULONG CheckPictures(Write *write)
 {
+    // A fill of pictures too small for any size of it writes nothing.
+    ULONG toWrite = 0;
+    for (ULONG i = 0; i < write->w_PictureCount; i++)
+        toWrite += write->w_Pictures[i].pw_Role != PictureSource;
+    if (toWrite == 0)
+        return Refuse(write, EMBLEMWC_NoKind);
     for (ULONG i = 0; i < write->w_PictureCount; i++) {
         const PictureToWrite &picture = write->w_Pictures[i];
         if (picture.pw_Role == PictureSource)

@@ -68,6 +68,17 @@ TEST_F(ProfileFillTest, EverySizeFromTheNearestLargerPicture)
         EXPECT_EQ(TypesOf(ReadElements(saved.file)), c.types);
         EXPECT_EQ(made, c.made);
     }
+    // Too small for every size: refused, not an empty file; upscaled, whole.
+    Object *tiny = Picture(10, 6);
+    ULONG made = 0;
+    const Saved nothing = Fill({{tiny, 1, nullptr, 0}}, {}, {}, &made);
+    EXPECT_EQ(nothing.result, 0u);
+    EXPECT_EQ(nothing.cause, EMBLEMWC_NoKind);
+    EXPECT_TRUE(nothing.file.empty());
+    const Saved upscaled = Fill({{tiny, 1, nullptr, 0}}, {}, {{EMBLEMW_Upscale, TRUE}}, &made);
+    EXPECT_EQ(upscaled.result, 1u);
+    EXPECT_EQ(made, 11u);
+    program->IDataTypes->DisposeDTObject(tiny);
     // Without the fill, 100 x 100 is refused as before.
     const EmblemPicture alone[] = {{small, 1, nullptr, 0}, {}};
     Object *writer = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
