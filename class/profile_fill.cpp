@@ -8,14 +8,6 @@ namespace {
 
 const ULONG Dark = 1;
 
-BOOL FitsProfile(const PictureToWrite &picture, ULONG profile)
-{
-    for (const WriteEntry &entry : WriteCatalogue)
-        if (EntryHolds(entry, profile, picture.pw_Width, picture.pw_Height, picture.pw_Scale))
-            return TRUE;
-    return FALSE;
-}
-
 }  // namespace
 
 ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, ULONG profile, BOOL upscale, ULONG *made)
@@ -27,7 +19,7 @@ ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, 
         return ERROR_NO_FREE_STORE;
     for (ULONG i = 0; i < given; i++) {
         PictureToWrite &picture = pictures[i];
-        if (!FitsProfile(picture, profile))
+        if (!ProfileHolds(profile, picture.pw_Width, picture.pw_Height, picture.pw_Scale))
             picture.pw_Role = PictureSource;
         sources[i] = {picture.pw_Width, picture.pw_Height, picture.pw_Scale,
                       picture.pw_Family == Dark ? ULONG(EMBLEMFAM_Dark) : ULONG(EMBLEMFAM_Plain), picture.pw_Depth};

@@ -79,6 +79,15 @@ constexpr bool EntryHolds(const WriteEntry &entry, ULONG profile, ULONG width, U
            (entry.we_Scale == 0 || entry.we_Scale == scale);
 }
 
+// Whether any element of the profile holds a picture of this size and scale.
+constexpr bool ProfileHolds(ULONG profile, ULONG width, ULONG height, ULONG scale)
+{
+    for (const WriteEntry &e : WriteCatalogue)
+        if (EntryHolds(e, profile, width, height, scale))
+            return true;
+    return false;
+}
+
 constexpr ULONG MostElementsOfASize()
 {
     ULONG most = 0;

@@ -102,6 +102,11 @@ BPTR Open(CONST_STRPTR name, LONG mode)
         SetIoErrOfTask(CodeOfErrno(errno, writing));
         return BNULL;
     }
+    return OpenDescriptor(fd);
+}
+
+BPTR OpenDescriptor(int fd)
+{
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

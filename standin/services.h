@@ -20,6 +20,9 @@ void CopyMem(const void *source, APTR dest, ULONG size);
 // dos
 BPTR Open(CONST_STRPTR name, LONG mode);
 LONG Close(BPTR file);
+// A handle reading the regular file a program holds open at fd, which it
+// owns from here on (closed, with BNULL, when fd is no regular file).
+BPTR OpenDescriptor(int fd);
 // A handle that reads the bytes in memory, as the datatypes library gives
 // a class data of DTST_MEMORY.
 BPTR OpenMemory(const void *data, int64_t size);

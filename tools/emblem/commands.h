@@ -14,6 +14,8 @@ int RunCreate(const std::vector<std::string> &args);
 // Why "-" is refused when standard input is a terminal: a run would wait
 // in silence for a file typed in.
 inline const char TerminalInput[] = "standard input is a terminal: give a FILE, or < FILE, or a pipe";
+// And a terminal as standard output, which the bytes would garble, and could drive.
+inline const char TerminalOutput[] = "standard output is a terminal: give -o FILE, or send it to a file or pipe";
 
 // 2 after printing what was wrong and the usage: the verb's, with where its
 // help is, or the command's.

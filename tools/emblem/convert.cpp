@@ -627,8 +627,7 @@ int RunConvert(const std::vector<std::string> &args)
     if (std::count(options.files.begin(), options.files.end(), "-") && ::isatty(0))
         return UsageError(TerminalInput, "convert");
     if (options.out == "-" && ::isatty(1))
-        return UsageError("standard output is a terminal: give -o FILE, or send it to a file or pipe",
-                          "convert");
+        return UsageError(TerminalOutput, "convert");
     const std::string collision = Collision(options);
     if (!collision.empty())
         return UsageError(collision, "convert");

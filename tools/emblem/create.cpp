@@ -31,14 +31,14 @@ std::string WriteFailure(Session &session, LONG code, ULONG cause, const std::st
 // The output is none of the files read: checked before anything is written.
 std::string OverwritesAnInput(const std::string &target, const Inputs &inputs)
 {
-    struct stat out, in;
+    struct stat out;
     if (target == "-" ? ::fstat(1, &out) != 0 : ::stat(target.c_str(), &out) != 0)
         return "";
-    for (const std::string &file : inputs.files)
-        if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-            return (target == "-" ? std::string("standard output") : ShownName(target)) + " is the input " + ShownName(file) +
-                   "; nothing was written";
-    return "";
+    const auto input = inputs.read.find({uint64_t(out.st_dev), uint64_t(out.st_ino)});
+    if (input == inputs.read.end())
+        return "";
+    return (target == "-" ? std::string("standard output") : ShownName(target)) + " is the input " + ShownName(input->second) +
+           "; nothing was written";
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ int RunCreate(const std::vector<std::string> &args)
         return PrintHelp("create");
     // An icns file would only garble a terminal, and could drive it.
     if (options.out == "-" && ::isatty(1))
-        return UsageError("standard output is a terminal: give -o FILE, or send it to a file or pipe",
-                          "create");
+        return UsageError(TerminalOutput, "create");
     CreateTarget target;
     std::string failure = ChooseCreateTarget(options, &target);
     if (!failure.empty()) {

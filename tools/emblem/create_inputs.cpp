@@ -253,9 +253,8 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
     const std::string problem = ReadWhole(path, &bytes, &info);
     if (!problem.empty())
         return ShownName(path) + ": " + problem;
-    if (!inputs->identities.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second)
+    if (!inputs->read.emplace(std::pair{uint64_t(info.st_dev), uint64_t(info.st_ino)}, path).second)
         return ShownName(path) + " is given twice";
-    inputs->files.push_back(path);
     if (IsPng(bytes))
         return ReadPng(session, path, std::move(bytes), family, kind, inputs);
     if (IsIcns(bytes) && kind == SourceKind::PngFile) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +51,8 @@ struct Inputs {
     std::vector<KeptElement> kept;
     std::vector<std::string> notes;         // what was left out of icns inputs, and why
     std::vector<std::string> verboseNotes;  // what an iconset held besides its pictures, said with -v
-    std::vector<std::string> files;         // every file read, so that no output replaces one
-    std::set<std::pair<uint64_t, uint64_t>> identities;  // their devices and inodes: none read twice
+    // Every file read by device and inode: none read twice, and no output replaces one.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> read;
     size_t given = 0;                       // the inputs read so far
 };
 

@@ -1,7 +1,6 @@
 #include "tools/emblem/create_plan.h"
 
 #include <algorithm>
-#include <set>
 
 #include "format/fill_plan.h"
 #include "format/write_catalogue.h"
@@ -14,8 +13,7 @@ const uint32_t LargestElement = 1024;
 
 bool Fits(ULONG profile, const Slot &slot)
 {
-    return std::any_of(std::begin(WriteCatalogue), std::end(WriteCatalogue),
-                       [&](const WriteEntry &e) { return EntryHolds(e, profile, slot.width, slot.height, slot.scale); });
+    return ProfileHolds(profile, slot.width, slot.height, slot.scale);
 }
 
 // The slot a picture of this size and scale fills.
@@ -27,14 +25,11 @@ Slot SlotOf(const Source &source)
     return {source.width, source.height, source.scale, source.family};
 }
 
-// The sizes and scales the profile's elements hold, smallest first.
-std::vector<Slot> ProfileSlots(ULONG profile)
+// Whether the profile has an element narrower than width.
+bool SmallerSize(ULONG profile, uint32_t width)
 {
-    std::set<Slot> slots;
-    for (const WriteEntry &e : WriteCatalogue)
-        if (e.we_Profiles & ProfileBit(profile))
-            slots.insert({e.we_Width, e.we_Height, e.we_Scale, EMBLEMFAM_Plain});
-    return {slots.begin(), slots.end()};
+    return std::any_of(std::begin(WriteCatalogue), std::end(WriteCatalogue),
+                       [&](const WriteEntry &e) { return (e.we_Profiles & ProfileBit(profile)) && e.we_Width < width; });
 }
 
 std::string SlotText(const Slot &slot)
@@ -111,10 +106,8 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
                 inputs.verboseNotes.push_back(source->origin + ": passed over: no " + profile + "element is " + size);
                 continue;
             }
-            const auto slots = ProfileSlots(options_.profile);
-            const bool smaller = std::any_of(slots.begin(), slots.end(), [&](const Slot &s) { return s.width < slot.width; });
             return source->origin + ": no " + profile + "element is " + size +
-                   (smaller ? " (--resize makes smaller ones)" : ", nor any smaller");
+                   (SmallerSize(options_.profile, slot.width) ? " (--resize makes smaller ones)" : ", nor any smaller");
         }
         const auto taken = chosen_.find(slot);
         if (taken != chosen_.end())

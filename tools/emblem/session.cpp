@@ -5,6 +5,7 @@
 #include "format/emblem_attributes.h"
 #include "format/payload_format.h"
 #include "standin/codec.h"
+#include "standin/services.h"
 #include "tools/emblem/parallel.h"
 
 #include <algorithm>
@@ -354,9 +355,7 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
             *error = Error{0, ChangedWhileRead};
             return nullptr;
         }
-        const BPTR handle = fd >= 0 ? program_->IDOS->Open(("/proc/self/fd/" + std::to_string(fd)).c_str(), MODE_OLDFILE) : BNULL;
-        if (fd >= 0)
-            ::close(fd);
+        const BPTR handle = fd >= 0 ? standin::OpenDescriptor(fd) : BNULL;
         TagItem file[] = {
             {DTA_Name, TagValue(path.c_str())},
             {DTA_SourceType, DTST_FILE},
