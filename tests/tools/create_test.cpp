@@ -330,14 +330,28 @@ TEST_F(CreateTest, AnIcnsFileGivesItsDeepestPictures)
         ASSERT_EQ(Emblem({"convert", "--type", type, "-o", "written.png", "legacy.icns"}).status, 0);
         EXPECT_EQ(ReadPng("written.png").rgba, ReadPng("given.png").rgba);
     }
-    // A classic file of one-bit and 4-bit pictures: the 16 colours win.
-    const classic::Kind four{"icl4", 32, 32, 4, "ICN#"};
-    const classic::Drawing drawing = classic::Draw(four, 5);
+    // A classic file of one-bit, 4-bit and 8-bit pictures: 16 colours win
+    // over two, 256 over 16, whatever the order.
+    const classic::Kind four{"icl4", 32, 32, 4, "ICN#"}, eight{"icl8", 32, 32, 8, "ICN#"};
+    const classic::Drawing drawing = classic::Draw(four, 5), deeper = classic::Draw(eight, 6);
     dir.Write("classic.icns",
               icns::Writer().Element("ICN#", classic::PartnerPayload(four, drawing)).Element("icl4", classic::Payload(four, drawing)).Build());
-    ASSERT_EQ(Emblem({"create", "classic.icns", "-o", "classic-out.icns"}).status, 0);
-    ASSERT_EQ(Emblem({"convert", "--type", "ic05", "-o", "classic.png", "classic-out.icns"}).status, 0);
-    EXPECT_EQ(ReadPng("classic.png").rgba, classic::ExpectedRgba(four, drawing, true));
+    dir.Write("deeper.icns", icns::Writer()
+                                 .Element("ICN#", classic::PartnerPayload(eight, deeper))
+                                 .Element("icl4", classic::Payload(four, drawing))
+                                 .Element("icl8", classic::Payload(eight, deeper))
+                                 .Build());
+    const struct {
+        const char *file;
+        const classic::Kind &kind;
+        const classic::Drawing &drawing;
+    } cases[] = {{"classic.icns", four, drawing}, {"deeper.icns", eight, deeper}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Emblem({"create", c.file, "-o", "classic-out.icns"}).status, 0);
+        ASSERT_EQ(Emblem({"convert", "--type", "ic05", "-o", "classic.png", "classic-out.icns"}).status, 0);
+        EXPECT_EQ(ReadPng("classic.png").rgba, classic::ExpectedRgba(c.kind, c.drawing, true));
+    }
 }
 
 // What an icns input holds besides the pictures the profile has kinds for

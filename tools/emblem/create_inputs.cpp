@@ -129,12 +129,15 @@ void KeepOtherElements(const std::string &path, const std::vector<uint8_t> &file
 
 // How much of the picture's colour its element holds: of two pictures of
 // one size in a file, the deepest is the icon.
+// By the element's own bits: an icl4 is an 8-bit object, but 4 bits of colour.
 unsigned DepthOf(const PictureInfo &info)
 {
+    ElementInfo element;
+    const bool known = ClassifyElement(MAKE_ID(info.type[0], info.type[1], info.type[2], info.type[3]), &element);
     if (info.format == "one-bit")
         return 0;
     if (info.format == "indexed")
-        return info.depth <= 4 ? 1 : 2;
+        return known && element.ei_Depth <= 4 ? 1 : 2;
     return 3;
 }
 
