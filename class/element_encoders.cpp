@@ -1,6 +1,5 @@
 #include "class/element_encoders.h"
 
-#include "class/png_payloads.h"
 #include "codecs/channel_packer.h"
 #include "codecs/classic_planes.h"
 #include "codecs/palettes.h"
@@ -45,26 +44,6 @@ ULONG EncodeElement(ClassBase *base, const EncodeRequest *request, UBYTE **eleme
 {
     ExecIFace *IExec = base->IExec;
     const ULONG pixels = request->er_Width * request->er_Height;
-    if (request->er_Coding == CodePng) {
-        const BOOL holds = request->er_Png && PngHoldsPicture(base, request->er_Png, request->er_PngLength,
-                                                               request->er_Pixels, request->er_Width, request->er_Height);
-        if (!holds || request->er_Smallest) {
-            const ULONG result = EncodePngElement(base, request->er_Compressor, request->er_Pixels, request->er_Width,
-                                                  request->er_Height, element, length);
-            if (result != 0 || !holds || *length <= ElementHeader + request->er_PngLength)
-                return result;
-            IExec->FreeVec(*element);
-            *element = nullptr;
-        }
-        UBYTE *block = static_cast<UBYTE *>(IExec->AllocVec(ElementHeader + request->er_PngLength, MEMF_SHARED));
-        if (!block)
-            return ERROR_NO_FREE_STORE;
-        IExec->CopyMem(request->er_Png, block + ElementHeader, request->er_PngLength);
-        *element = block;
-        *length = ElementHeader + request->er_PngLength;
-        return 0;
-    }
-
     const bool packed = request->er_Coding == CodeRunLength || request->er_Coding == CodeRunLengthWithWord ||
                         request->er_Coding == CodeArgb;
     const bool mapped = request->er_Coding == CodeOneBit || request->er_Coding == CodeIndexed4 ||

@@ -1,5 +1,6 @@
-// The payload of each coding a written element may have, made from a
-// picture's ARGB pixels into a block that holds the element's header too.
+// The payload of each coding a written element may have but PNG's, made
+// from a picture's ARGB pixels into a block that holds the element's header
+// too.
 #pragma once
 
 #include "class/class_base.h"
@@ -10,11 +11,6 @@ struct EncodeRequest {
     const UBYTE *er_Pixels;  // ARGB
     ULONG er_Width;
     ULONG er_Height;
-    DeflateCompressor *er_Compressor;  // for CodePng
-    BOOL er_Smallest;  // a PNG the picture came with stored only when smaller than the encoding
-    // A PNG the picture came with, stored when PngHoldsPicture says so.
-    const UBYTE *er_Png;
-    ULONG er_PngLength;
 };
 
 // The element, its 8-byte header left for the caller to fill, in a block for

@@ -2,6 +2,8 @@
 
 #include "class/element_encoders.h"
 #include "class/emblem_class.h"
+#include "class/picture_pixels.h"
+#include "class/png_elements.h"
 #include "class/png_payloads.h"
 #include "class/profile_fill.h"
 #include "class/write_pictures.h"
@@ -13,17 +15,6 @@
 namespace {
 
 const ULONG Plain = 0, Dark = 1;
-
-struct ElementToWrite {
-    ULONG ew_Type;
-    ULONG ew_Family;
-    UBYTE *ew_Block;  // its header, then its payload
-    ULONG ew_Length;
-    const void *ew_Identity;  // the picture it was made of (IdentityOf); NULL for one kept as it is
-    const UBYTE *ew_Png;      // the PNG offered with it, if any
-    UWORD ew_Coding;
-};
-
 
 struct Write {
     Class *w_Class;
@@ -46,6 +37,7 @@ ULONG Refuse(Write *write, ULONG cause)
     case EMBLEMWC_SlotTaken: return ERROR_OBJECT_EXISTS;
     case EMBLEMWC_NoPixels: return ERROR_REQUIRED_ARG_MISSING;
     case EMBLEMWC_NoDeflate: return DTERROR_UNKNOWN_COMPRESSION;
+    case EMBLEMWC_PngUndecodable: return DTERROR_INVALID_DATA;
     default: return DTERROR_COULDNT_SAVE;
     }
 }
@@ -97,7 +89,7 @@ ULONG CopyOthers(Write *write)
 ULONG CountPictures(const EmblemPicture *list)
 {
     ULONG count = 0;
-    while (list && list[count].ep_Object)
+    while (list && (list[count].ep_Object || list[count].ep_Png))
         count++;
     return count;
 }
@@ -108,18 +100,19 @@ void AddPicture(Write *write, Object *o, ULONG scale, ULONG family, const UBYTE 
 {
     ULONG ownScale = 1, ownLength = 0;
     const UBYTE *ownPng = nullptr;
-    OwnPictureOf(write->w_Class, o, &ownScale, &ownPng, &ownLength);
+    if (o)
+        OwnPictureOf(write->w_Class, o, &ownScale, &ownPng, &ownLength);
     if (!png) {
         png = ownPng;
         pngLength = ownLength;
     }
     write->w_Pictures[write->w_PictureCount++] = {o, scale ? scale : ownScale, family, png, pngLength, 0, 0, nullptr,
-                                                  PictureGiven, FALSE, 0, 0};
+                                                  PictureGiven, FALSE, 0, 0, nullptr, 0};
 }
 
 void AddPictures(Write *write, const EmblemPicture *list, ULONG family)
 {
-    for (ULONG i = 0; list && list[i].ep_Object; i++)
+    for (ULONG i = 0; list && (list[i].ep_Object || list[i].ep_Png); i++)
         AddPicture(write, list[i].ep_Object, list[i].ep_Scale, family, list[i].ep_Png, list[i].ep_PngLength);
 }
 
@@ -131,19 +124,9 @@ bool Holds(const Write *write, const WriteEntry &entry, const PictureToWrite &pi
 // Each picture given: its size and depth, from its header.
 ULONG ReadSizes(Write *write)
 {
-    DataTypesIFace *IDataTypes = write->w_Base->IDataTypes;
-    for (ULONG i = 0; i < write->w_PictureCount; i++) {
-        PictureToWrite &picture = write->w_Pictures[i];
-        BitMapHeader *header = nullptr;
-        IDataTypes->GetDTAttrs(picture.pw_Object, PDTA_BitMapHeader, &header, TAG_DONE);
-        if (!header)
-            return Refuse(write, EMBLEMWC_NoPixels);
-        picture.pw_Width = header->bmh_Width;
-        picture.pw_Height = header->bmh_Height;
-        picture.pw_Depth = header->bmh_Depth;
-        if (picture.pw_Width == 0 || picture.pw_Height == 0)
-            return Refuse(write, EMBLEMWC_ZeroSize);
-    }
+    for (ULONG i = 0; i < write->w_PictureCount; i++)
+        if (const ULONG cause = ReadPictureSize(write->w_Base, &write->w_Pictures[i]))
+            return Refuse(write, cause);
     return 0;
 }
 
@@ -184,42 +167,18 @@ ULONG CheckPictures(Write *write)
     return 0;
 }
 
-ULONG ReadPixels(Write *write)
+// The pixels the fill makes others of; every other picture's are read
+// only where an element needs them.
+ULONG LoadFillSources(Write *write)
 {
-    ClassBase *base = write->w_Base;
     for (ULONG i = 0; i < write->w_PictureCount; i++) {
-        PictureToWrite &picture = write->w_Pictures[i];
-        if (picture.pw_Role == PictureMade)
+        const PictureToWrite &picture = write->w_Pictures[i];
+        const PictureToWrite &from = write->w_Pictures[picture.pw_Source];
+        if (picture.pw_Role != PictureMade || (from.pw_Width == picture.pw_Width && from.pw_Height == picture.pw_Height))
             continue;
-        picture.pw_Pixels = static_cast<UBYTE *>(base->IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
-        picture.pw_OwnsPixels = picture.pw_Pixels != nullptr;
-        if (!picture.pw_Pixels)
-            return ERROR_NO_FREE_STORE;
-        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
-                                  picture.pw_Width, picture.pw_Height};
-        if (!base->IIntuition->IDoMethod(picture.pw_Object, &read))
-            return Refuse(write, EMBLEMWC_NoPixels);
+        if (const ULONG result = LoadPixels(write->w_Base, write->w_Pictures, picture.pw_Source, &write->w_Cause))
+            return result;
     }
-    return 0;
-}
-
-// A PNG element already made of the same picture and the same PNG offered
-// (ic09 and ic14 of one 512 x 512 picture): its payload copied rather than
-// encoded again. A listing that offers a PNG another did not is its own.
-ULONG CopyOfEarlierPng(Write *write, const PictureToWrite &picture, UBYTE **block, ULONG *length)
-{
-    for (ULONG i = 0; i < write->w_ElementCount; i++) {
-        const ElementToWrite &earlier = write->w_Elements[i];
-        if (earlier.ew_Identity != IdentityOf(picture) || earlier.ew_Png != picture.pw_Png || earlier.ew_Coding != CodePng)
-            continue;
-        *block = static_cast<UBYTE *>(write->w_Base->IExec->AllocVec(earlier.ew_Length, MEMF_SHARED));
-        if (!*block)
-            return ERROR_NO_FREE_STORE;
-        write->w_Base->IExec->CopyMem(earlier.ew_Block, *block, earlier.ew_Length);
-        *length = earlier.ew_Length;
-        return 0;
-    }
-    *block = nullptr;
     return 0;
 }
 
@@ -227,11 +186,13 @@ ULONG CopyOfEarlierPng(Write *write, const PictureToWrite &picture, UBYTE **bloc
 // after the plain icon's own.
 ULONG MakeElements(Write *write)
 {
-    const LONG level = write->w_Smallest ? PngSmallestLevel : PngDeflateLevel;
-    DeflateCompressor *compressor = IDeflate ? IDeflate->AllocCompressor(level) : nullptr;
-    if (IDeflate && !compressor)
-        return ERROR_NO_FREE_STORE;
-    ULONG result = 0;
+    const BOOL smallest = write->w_Smallest;
+    PngCoders coders = {nullptr, nullptr, smallest};
+    if (IDeflate) {
+        coders.pc_Compressor = IDeflate->AllocCompressor(smallest ? PngSmallestLevel : PngDeflateLevel);
+        coders.pc_Trial = smallest ? IDeflate->AllocCompressor(PngTrialLevel) : nullptr;
+    }
+    ULONG result = IDeflate && (!coders.pc_Compressor || (smallest && !coders.pc_Trial)) ? ULONG(ERROR_NO_FREE_STORE) : 0;
     for (ULONG family = Plain; family <= Dark && result == 0; family++) {
         if (family == Dark)
             result = CopyOthers(write);
@@ -239,18 +200,20 @@ ULONG MakeElements(Write *write)
             if (entry.we_Coding == CodePng && !IDeflate)
                 continue;
             for (ULONG i = 0; i < write->w_PictureCount && result == 0; i++) {
-                const PictureToWrite &picture = write->w_Pictures[i];
+                PictureToWrite &picture = write->w_Pictures[i];
                 if (picture.pw_Role == PictureSource || picture.pw_Family != family || !Holds(write, entry, picture))
                     continue;
-                const EncodeRequest request = {entry.we_Coding,   picture.pw_Pixels, picture.pw_Width,
-                                               picture.pw_Height, compressor,        write->w_Smallest,
-                                               picture.pw_Png,    picture.pw_PngLength};
                 ElementToWrite &element = write->w_Elements[write->w_ElementCount];
                 element.ew_Block = nullptr;
-                if (entry.we_Coding == CodePng)
-                    result = CopyOfEarlierPng(write, picture, &element.ew_Block, &element.ew_Length);
-                if (result == 0 && !element.ew_Block)
-                    result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
+                if (entry.we_Coding == CodePng) {
+                    result = MakePngElement(write->w_Base, write->w_Pictures, i, write->w_Elements, write->w_ElementCount,
+                                            &coders, &element, &write->w_Cause);
+                } else {
+                    result = LoadPixels(write->w_Base, write->w_Pictures, i, &write->w_Cause);
+                    const EncodeRequest request = {entry.we_Coding, picture.pw_Pixels, picture.pw_Width, picture.pw_Height};
+                    if (result == 0)
+                        result = EncodeElement(write->w_Base, &request, &element.ew_Block, &element.ew_Length);
+                }
                 if (result == 0) {
                     element.ew_Type = entry.we_Type;
                     element.ew_Family = family;
@@ -264,8 +227,10 @@ ULONG MakeElements(Write *write)
             }
         }
     }
-    if (IDeflate)
-        IDeflate->FreeCompressor(compressor);
+    if (IDeflate) {
+        IDeflate->FreeCompressor(coders.pc_Compressor);
+        IDeflate->FreeCompressor(coders.pc_Trial);
+    }
     return result;
 }
 
@@ -380,8 +345,8 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
                                   IUtility->GetTagData(EMBLEMW_Upscale, FALSE, tags) != 0, &filled);
     if (result == 0)
         result = CheckPictures(&write);
-    if (result == 0)
-        result = ReadPixels(&write);
+    if (result == 0 && fill)
+        result = LoadFillSources(&write);
     if (result == 0 && fill)
         result = MakeFilledPixels(base, write.w_Pictures, write.w_PictureCount);
     if (result == 0)
@@ -389,9 +354,11 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
     if (result == 0)
         result = LayOut(&write, message->dtw_FileHandle, IUtility->GetTagData(EMBLEMW_TableOfContents, TRUE, tags) != 0);
 
-    for (ULONG i = 0; write.w_Pictures && i < write.w_PictureCount; i++)
+    for (ULONG i = 0; write.w_Pictures && i < write.w_PictureCount; i++) {
         if (write.w_Pictures[i].pw_OwnsPixels)
             IExec->FreeVec(write.w_Pictures[i].pw_Pixels);
+        IExec->FreeVec(write.w_Pictures[i].pw_Encoded);
+    }
     for (ULONG i = 0; i < write.w_ElementCount; i++)
         IExec->FreeVec(write.w_Elements[i].ew_Block);
     IExec->FreeVec(write.w_Elements);

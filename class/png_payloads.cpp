@@ -22,33 +22,79 @@ UBYTE *CloseChunk(DeflateIFace *IDeflate, UBYTE *chunk, ULONG type, ULONG length
 
 }  // namespace
 
-ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBYTE *argb, ULONG width, ULONG height,
-                       UBYTE **element, ULONG *length)
+namespace {
+
+const UBYTE Adaptive = PngFilterPaeth + 1;
+
+void RowsOfPixels(const UBYTE *argb, ULONG width, ULONG height, UBYTE *rows)
+{
+    const ULONG rowBytes = 1 + width * 4;
+    for (ULONG y = 0; y < height; y++) {
+        UBYTE *row = rows + y * rowBytes + 1;
+        const UBYTE *pixel = argb + y * width * 4;
+        for (ULONG x = 0; x < width; x++, row += 4, pixel += 4) {
+            row[0] = pixel[1];
+            row[1] = pixel[2];
+            row[2] = pixel[3];
+            row[3] = pixel[0];
+        }
+    }
+}
+
+void Filter(UBYTE strategy, UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch)
+{
+    if (strategy == Adaptive)
+        FilterRowsAdaptively(rows, rowBytes, height, scratch);
+    else
+        FilterRowsBy(strategy, rows, rowBytes, height, scratch);
+}
+
+// Of the five filters for every row and the adaptive choice, the one whose
+// rows the trial compressor makes fewest bytes of.
+UBYTE BestStrategy(DeflateCompressor *trial, const UBYTE *unfiltered, UBYTE *rows, ULONG rawBytes, ULONG rowBytes,
+                   ULONG height, UBYTE *scratch, UBYTE *out, ULONG bound)
+{
+    UBYTE best = Adaptive;
+    ULONG fewest = 0xFFFFFFFFu;
+    for (UBYTE strategy = PngFilterNone; strategy <= Adaptive; strategy++) {
+        for (ULONG i = 0; i < rawBytes; i++)
+            rows[i] = unfiltered[i];
+        Filter(strategy, rows, rowBytes, height, scratch);
+        const ULONG made = IDeflate->ZlibCompress(trial, rows, rawBytes, out, bound);
+        if (made != 0 && made < fewest)
+            best = strategy, fewest = made;
+    }
+    return best;
+}
+
+}  // namespace
+
+ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCompressor *trial, const UBYTE *argb,
+                       ULONG width, ULONG height, UBYTE **element, ULONG *length)
 {
     ExecIFace *IExec = base->IExec;
     const ULONG rowBytes = 1 + width * 4;
     const ULONG rawBytes = ULONG(FilteredRowBytes(width, height));
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED));
+    UBYTE *unfiltered = trial ? static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED)) : rows;
     UBYTE *scratch = static_cast<UBYTE *>(IExec->AllocVec(AdaptiveFilterScratchBytes(rowBytes), MEMF_SHARED));
     const ULONG bound = IDeflate->ZlibCompressBound(compressor, rawBytes);
     const ULONG framing = 8 + sizeof PngSignature + ChunkFraming + HeaderChunkData + 2 * ChunkFraming;
-    UBYTE *block = rows && scratch ? static_cast<UBYTE *>(IExec->AllocVec(framing + bound, MEMF_SHARED)) : nullptr;
+    UBYTE *block = rows && unfiltered && scratch ? static_cast<UBYTE *>(IExec->AllocVec(framing + bound, MEMF_SHARED))
+                                                 : nullptr;
     ULONG result = ERROR_NO_FREE_STORE;
     if (block) {
-        for (ULONG y = 0; y < height; y++) {
-            UBYTE *row = rows + y * rowBytes + 1;
-            const UBYTE *pixel = argb + y * width * 4;
-            for (ULONG x = 0; x < width; x++, row += 4, pixel += 4) {
-                row[0] = pixel[1];
-                row[1] = pixel[2];
-                row[2] = pixel[3];
-                row[3] = pixel[0];
-            }
-        }
-        FilterRowsAdaptively(rows, rowBytes, height, scratch);
         UBYTE *at = block + 8;
         for (ULONG i = 0; i < sizeof PngSignature; i++)
             *at++ = PngSignature[i];
+        RowsOfPixels(argb, width, height, unfiltered);
+        UBYTE strategy = Adaptive;
+        if (trial) {
+            strategy = BestStrategy(trial, unfiltered, rows, rawBytes, rowBytes, height, scratch, at + 8, bound);
+            for (ULONG i = 0; i < rawBytes; i++)
+                rows[i] = unfiltered[i];
+        }
+        Filter(strategy, rows, rowBytes, height, scratch);
         WriteBigEndian32(at + 8, width);
         WriteBigEndian32(at + 12, height);
         // 8 bits, RGBA, deflate, filtered per row, not interlaced.
@@ -68,6 +114,8 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, const UBY
     }
     IExec->FreeVec(block);
     IExec->FreeVec(scratch);
+    if (unfiltered != rows)
+        IExec->FreeVec(unfiltered);
     IExec->FreeVec(rows);
     return result;
 }
@@ -120,14 +168,14 @@ BOOL RowsArePixels(const UBYTE *rows, const UBYTE *argb, ULONG width, ULONG heig
     return TRUE;
 }
 
-}  // namespace
-
-BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYTE *argb, ULONG width, ULONG height)
+// The PNG's filtered rows, inflated from its one stream after the walk, into
+// a block for FreeVec; NULL when it is not of the rules, or memory is short.
+UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height)
 {
     ExecIFace *IExec = base->IExec;
     const UQUAD rawBytes = FilteredRowBytes(width, height);
     if (rawBytes > 0xFFFFFFFFu)
-        return FALSE;
+        return nullptr;
     GatheringReader reader;
     reader.pcr_Crc32 = ChunkCrc;
     reader.pcr_ImageData = GatherImageData;
@@ -139,16 +187,44 @@ BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYT
     reader.gr_Decompressor = IDeflate->AllocDecompressor();
     reader.gr_Inflated = nullptr;
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
-    BOOL holds = FALSE;
     ULONG used = 0;
-    if (reader.gr_Stream && rows && reader.gr_Decompressor && WalkRgba8Png(png, length, width, height, &reader) &&
-        reader.gr_Length >= 2 && ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
-        IDeflate->ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows, ULONG(rawBytes), &used) &&
-        used == reader.gr_Length && UnfilterRows(rows, 1 + width * 4, height))
-        holds = RowsArePixels(rows, argb, width, height);
+    const BOOL whole = reader.gr_Stream && rows && reader.gr_Decompressor &&
+                       WalkRgba8Png(png, length, width, height, &reader) && reader.gr_Length >= 2 &&
+                       ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
+                       IDeflate->ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows,
+                                                ULONG(rawBytes), &used) &&
+                       used == reader.gr_Length;
     IDeflate->FreeDecompressor(reader.gr_Decompressor);
     IExec->FreeVec(reader.gr_Inflated);
-    IExec->FreeVec(rows);
     IExec->FreeVec(reader.gr_Stream);
+    if (whole)
+        return rows;
+    IExec->FreeVec(rows);
+    return nullptr;
+}
+
+BOOL FilterBytesValid(const UBYTE *rows, ULONG rowBytes, ULONG height)
+{
+    for (ULONG y = 0; y < height; y++)
+        if (rows[y * rowBytes] > PngFilterPaeth)
+            return FALSE;
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYTE *argb, ULONG width, ULONG height)
+{
+    UBYTE *rows = InflateWholePng(base, png, length, width, height);
+    const BOOL holds = rows && UnfilterRows(rows, 1 + width * 4, height) && RowsArePixels(rows, argb, width, height);
+    base->IExec->FreeVec(rows);
     return holds;
+}
+
+BOOL PngIsWhole(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height)
+{
+    UBYTE *rows = InflateWholePng(base, png, length, width, height);
+    const BOOL whole = rows && FilterBytesValid(rows, 1 + width * 4, height);
+    base->IExec->FreeVec(rows);
+    return whole;
 }

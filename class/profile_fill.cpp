@@ -44,7 +44,9 @@ ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, 
                    PictureMade,
                    FALSE,
                    ULONG(slots[s].fl_Source),
-                   from.pw_Depth};
+                   from.pw_Depth,
+                   nullptr,
+                   0};
         (*made)++;
     }
     return 0;

@@ -88,6 +88,18 @@ void FilterRowsUp(UBYTE *rows, ULONG rowBytes, ULONG height)
     }
 }
 
+void FilterRowsBy(UBYTE filter, UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch)
+{
+    const ULONG length = rowBytes - 1;
+    for (ULONG y = height; y-- > 0;) {
+        UBYTE *row = rows + UQUAD(y) * rowBytes;
+        ApplyFilter(filter, row + 1, y ? row - rowBytes + 1 : nullptr, length, scratch);
+        row[0] = filter;
+        for (ULONG i = 0; i < length; i++)
+            row[1 + i] = scratch[i];
+    }
+}
+
 void FilterRowsAdaptively(UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch)
 {
     const ULONG length = rowBytes - 1;

@@ -16,6 +16,9 @@ constexpr ULONG AdaptiveFilterScratchBytes(ULONG rowBytes)
 {
     return 5 * (rowBytes - 1);
 }
+// Every row by the one filter, in place; scratch holds a row.
+void FilterRowsBy(UBYTE filter, UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch);
+
 // Each row by whichever of the five filters makes the bytes whose signed
 // values sum smallest in magnitude (the usual heuristic), in place.
 void FilterRowsAdaptively(UBYTE *rows, ULONG rowBytes, ULONG height, UBYTE *scratch);

@@ -61,8 +61,8 @@ enum : Tag {
     // default the scale of the element it was loaded from, else 1.
     EMBLEMW_Scale = EMBLEMW_Dummy + 2,
     // const EmblemPicture *: further pictures of the plain icon, an array
-    // ended by an entry whose ep_Object is NULL. Any picture object will
-    // do; each is read back with PDTM_READPIXELARRAY.
+    // ended by an entry whose ep_Object and ep_Png are both NULL. Any
+    // picture object will do; each is read back with PDTM_READPIXELARRAY.
     EMBLEMW_Pictures = EMBLEMW_Dummy + 3,
     // const EmblemPicture *: the same for the dark family, which the file
     // holds nested in one FD D9 2F A8 element.
@@ -112,8 +112,12 @@ struct EmblemRawElement {
     ULONG re_Length;  // of the payload, the header's 8 bytes not counted
 };
 
-// A picture to write beside the object's own.
+// A picture to write beside the object's own: an object, or a PNG alone.
 struct EmblemPicture {
+    // NULL with ep_Png: the PNG is the picture. It is stored as it is where
+    // it is a whole, valid 8-bit RGBA PNG, and decoded by the platform's PNG
+    // datatype only where an element needs its pixels, so a PNG that is
+    // only stored is never decoded.
     Object *ep_Object;
     ULONG ep_Scale;  // 1 or 2; 0: the scale of the element an object of the class was loaded from, else 1
     // Optional: a PNG of the picture that the caller has, stored as it is
@@ -149,6 +153,7 @@ enum : ULONG {
     EMBLEMWC_OtherElementType, // an element of EMBLEMW_OtherElements of a type the file holds otherwise
     EMBLEMWC_NoPictures,       // no picture to write at all
     EMBLEMWC_EmptyElement,     // an element of EMBLEMW_OtherElements with no payload, which no reader takes
+    EMBLEMWC_PngUndecodable,   // a PNG given alone that the PNG datatype cannot decode to its header's size (IoErr its code)
 };
 
 // The icon's states an icns file may hold: its own elements, and families

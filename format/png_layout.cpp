@@ -170,3 +170,17 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
     }
     return FALSE;
 }
+
+BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
+{
+    if (!bytes || length < sizeof PngSignature + 8 + 13 + 4)
+        return FALSE;
+    for (ULONG i = 0; i < sizeof PngSignature; i++)
+        if (bytes[i] != PngSignature[i])
+            return FALSE;
+    if (ReadBigEndian32(bytes + 8) != 13 || ReadBigEndian32(bytes + 12) != MAKE_ID('I', 'H', 'D', 'R'))
+        return FALSE;
+    *width = ReadBigEndian32(bytes + 16);
+    *height = ReadBigEndian32(bytes + 20);
+    return *width != 0 && *height != 0 && *width <= 0xFFFF && *height <= 0xFFFF;
+}

@@ -43,6 +43,10 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
 // beyond it.
 BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength);
 
+// The size a PNG's header gives: FALSE when bytes begin with no signature
+// and IHDR chunk, or give a side of 0 or over 65535 (no picture is larger).
+BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height);
+
 // The bytes of the filtered rows of such a PNG.
 constexpr UQUAD FilteredRowBytes(ULONG width, ULONG height)
 {

@@ -206,6 +206,11 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
     Bytes bomb = icns::EncodePngFromArgb(1, 1, Bytes(4, 0));
     bomb[16] = bomb[20] = 0x7F;  // IHDR claiming 2 billion a side
     dir.Write("bomb.png", bomb);
+    // Cut short: decoded where the writer needs its pixels, stored not at all.
+    for (const ULONG size : {16, 256}) {
+        const Bytes whole = icns::EncodePngFromArgb(size, size, testing_support::IconPixels(size, size, 3));
+        dir.Write("cut" + std::to_string(size) + ".png", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    }
     std::filesystem::create_directory(dir.Path("empty.iconset"));
     ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Path("piped.iconset"));
@@ -216,6 +221,8 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         std::string message;
     } cases[] = {
         {{"text.png"}, 1, "emblem: text.png: neither a PNG nor an icns file\n"},
+        {{"cut16.png"}, 1, "emblem: cut16.png: Not enough data (error 2007)\n"},
+        {{"a.png", "cut256.png"}, 1, "emblem: cut256.png: Not enough data (error 2007)\n"},
         {{"huge.png", "a.png"}, 1, "emblem: huge.png: 2048x2048, above 1024x1024 (--resize makes the sizes of it)\n"},
         {{"bomb.png", "--resize"}, 1, "emblem: bomb.png: a PNG of 2130706433x2130706433, above 8192x8192; not decoded\n"},
         {{"a.png", "b.png"}, 1, "emblem: a.png and b.png are both 16x16: give one picture for each size\n"},

@@ -120,6 +120,13 @@ int RunCreate(const std::vector<std::string> &args)
     const std::vector<UBYTE> bytes = standin::TakeMemoryOutput(handle);
     standin::Close(handle);
     program.IDataTypes->DisposeDTObject(writer);
+    // A PNG file is decoded only where the writer needs its pixels: one it
+    // could not decode is named as a file read.
+    const std::string undecodable = !written && cause == EMBLEMWC_PngUndecodable ? UndecodablePng(session, inputs) : "";
+    if (!undecodable.empty()) {
+        std::fprintf(stderr, "emblem: %s\n", undecodable.c_str());
+        return 1;
+    }
     if (!written) {
         std::fprintf(stderr, "emblem: %s: %s; nothing was written\n", shown.c_str(),
                      WriteFailure(session, code, cause, target.path).c_str());

@@ -72,7 +72,7 @@ uint32_t ScaleOfName(const std::string &path)
     return name.size() > 7 && name.compare(name.size() - 7, 7, "@2x.png") == 0 ? 2 : 1;
 }
 
-std::string ReadPng(Session &session, const std::string &path, std::vector<uint8_t> bytes, ULONG family, SourceKind kind,
+std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG family, SourceKind kind,
                     Inputs *inputs)
 {
     if (bytes.size() < 8 + 25 || ReadBigEndian32(&bytes[12]) != MAKE_ID('I', 'H', 'D', 'R'))
@@ -81,26 +81,17 @@ std::string ReadPng(Session &session, const std::string &path, std::vector<uint8
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width == 0 || height == 0 || width > LargestPng || height > LargestPng)
         return ShownName(path) + ": a PNG of " + size + ", above 8192x8192; not decoded";
-    auto source = std::make_unique<Source>(session.program());
+    auto source = std::make_unique<Source>();
     source->origin = ShownName(path);
     source->path = path;
     source->kind = kind;
     source->input = inputs->given;
     source->family = family;
     source->scale = ScaleOfName(path);
+    source->width = width;
+    source->height = height;
+    // Decoded by the writer where an element needs its pixels, and only there.
     source->png = std::move(bytes);
-    // From the bytes read, so that the PNG offered to be stored is the one decoded.
-    source->object = session.program().IDataTypes->NewDTObject(
-        nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, source->png.data(), DTA_SourceSize, source->png.size(),
-        DTA_GroupID, GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
-    if (!source->object) {
-        const LONG code = session.program().IDOS->IoErr();
-        return ShownName(path) + ": " + session.Message(code, path) + " (error " + std::to_string(code) + ")";
-    }
-    BitMapHeader *header = nullptr;
-    session.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
-    source->width = header->bmh_Width;
-    source->height = header->bmh_Height;
     if (source->scale == 2 && (source->width % 2 || source->height % 2))
         return ShownName(path) + ": named @2x, but " + size + " pixels are not twice a size in points";
     inputs->sources.push_back(std::move(source));
@@ -163,7 +154,7 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
                 otherFamilies.push_back(name);
             continue;
         }
-        auto source = std::make_unique<Source>(session.program());
+        auto source = std::make_unique<Source>();
         source->origin = ShownName(path) + " picture " + std::to_string(index) + " (" + info.type + ")";
         source->kind = SourceKind::IcnsPicture;
         source->path = path;
@@ -176,7 +167,6 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
         source->scale = ScaleOf(MAKE_ID(info.type[0], info.type[1], info.type[2], info.type[3]));
         source->family = family;
         source->object = picture->object();
-        source->fromDataTypes = false;
         source->loaded = std::move(picture);
         // The file's deepest picture of each size is its icon there; the
         // first of those of one depth.
@@ -259,7 +249,7 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
     if (!inputs->read.emplace(std::pair{uint64_t(info.st_dev), uint64_t(info.st_ino)}, path).second)
         return ShownName(path) + " is given twice";
     if (IsPng(bytes))
-        return ReadPng(session, path, std::move(bytes), family, kind, inputs);
+        return ReadPng(path, std::move(bytes), family, kind, inputs);
     if (IsIcns(bytes) && kind == SourceKind::PngFile) {
         if (family == EMBLEMFAM_Dark)
             return ShownName(path) + ": --dark takes PNG files and iconsets, not icns files";
@@ -270,11 +260,23 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
 
 }  // namespace
 
-Source::~Source()
+std::string UndecodablePng(Session &session, const Inputs &inputs)
 {
-    loaded.reset();
-    if (object && fromDataTypes)
-        program.IDataTypes->DisposeDTObject(object);
+    standin::ProgramInterfaces &program = session.program();
+    for (const auto &source : inputs.sources) {
+        if (source->png.empty())
+            continue;
+        Object *png = program.IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress,
+                                                      source->png.data(), DTA_SourceSize, source->png.size(), DTA_GroupID,
+                                                      GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
+        if (png) {
+            program.IDataTypes->DisposeDTObject(png);
+            continue;
+        }
+        const LONG code = program.IDOS->IoErr();
+        return source->origin + ": " + session.Message(code, source->path) + " (error " + std::to_string(code) + ")";
+    }
+    return "";
 }
 
 std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs)

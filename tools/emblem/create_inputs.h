@@ -1,6 +1,7 @@
 // What `emblem create` makes an icns file of: each picture given, read as a
-// program on the platform reads it (PNG files through the PNG datatype,
-// icns files through the class), with the slot it fills.
+// program on the platform reads it (icns files through the class; PNG files
+// are given to the writer as they are, which decodes them through the PNG
+// datatype where it needs their pixels), with the slot it fills.
 #pragma once
 
 #include <memory>
@@ -17,14 +18,9 @@ namespace emblem {
 // picture of an icns file.
 enum class SourceKind { PngFile, IconsetPng, IcnsPicture };
 
-// A picture and where it came from; the object is disposed of with it.
+// A picture and where it came from: a PNG file's bytes, or a picture of an
+// icns file and the object the class loaded it into.
 struct Source {
-    Source(standin::ProgramInterfaces &program) : program(program) {}
-    ~Source();
-    Source(const Source &) = delete;
-    Source &operator=(const Source &) = delete;
-
-    standin::ProgramInterfaces &program;
     std::string origin;  // as messages name it: "App.iconset/icon_16x16@2x.png", "App.icns picture 3 (is32)"
     SourceKind kind = SourceKind::PngFile;
     std::string path;    // the file it was read from
@@ -34,10 +30,9 @@ struct Source {
     unsigned depth = 3;  // 0 one-bit, 1 4-bit, 2 8-bit, 3 32-bit (PNG, ARGB, run-length): the deepest is taken
     uint32_t width = 0, height = 0, scale = 1;
     ULONG family = EMBLEMFAM_Plain;  // or EMBLEMFAM_Dark
-    Object *object = nullptr;
-    bool fromDataTypes = true;  // else a class object that a LoadedPicture held
+    Object *object = nullptr;  // of an icns picture, held by loaded
     std::unique_ptr<LoadedPicture> loaded;
-    std::vector<uint8_t> png;  // a PNG file's bytes, offered to the writer to store as they are
+    std::vector<uint8_t> png;  // a PNG file's bytes: the picture, given to the writer alone
 };
 
 // An element of an icns input that the writer makes nothing of.
@@ -61,5 +56,9 @@ struct Inputs {
 // iconset folder, icns files (the deepest picture of each size). Empty, or
 // what is wrong, in one line.
 std::string ReadInput(Session &session, const std::string &input, ULONG family, Inputs *inputs);
+
+// Of the PNG files read, the first the PNG datatype cannot decode, as a
+// line saying why; empty when it decodes them all.
+std::string UndecodablePng(Session &session, const Inputs &inputs);
 
 }  // namespace emblem

@@ -136,9 +136,13 @@ std::string Plan::Fill(Inputs &inputs)
     filling_ = true;
     std::vector<FillSource> sources;
     for (const auto &source : inputs.sources) {
+        // The bits a pixel the writer reads: the object's, and 32 of a PNG,
+        // which the PNG datatype makes of every one.
         BitMapHeader *header = nullptr;
-        session_.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
-        sources.push_back({source->width, source->height, source->scale, source->family, header ? ULONG(header->bmh_Depth) : 0});
+        if (source->object)
+            session_.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
+        const ULONG bits = source->object ? (header ? ULONG(header->bmh_Depth) : 0) : 32;
+        sources.push_back({source->width, source->height, source->scale, source->family, bits});
         if (!Fits(options_.profile, SlotOf(*source)))
             extra_.push_back(source.get());
     }

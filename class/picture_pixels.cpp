@@ -1,0 +1,83 @@
+#include "class/picture_pixels.h"
+
+#include "format/emblem_attributes.h"
+#include "format/png_layout.h"
+
+ULONG ReadPictureSize(ClassBase *base, PictureToWrite *picture)
+{
+    if (!picture->pw_Object) {
+        if (!ReadPngSize(picture->pw_Png, picture->pw_PngLength, &picture->pw_Width, &picture->pw_Height))
+            return EMBLEMWC_PngUndecodable;
+        // What the PNG datatype makes of every PNG.
+        picture->pw_Depth = 32;
+    } else {
+        BitMapHeader *header = nullptr;
+        base->IDataTypes->GetDTAttrs(picture->pw_Object, PDTA_BitMapHeader, &header, TAG_DONE);
+        if (!header)
+            return EMBLEMWC_NoPixels;
+        picture->pw_Width = header->bmh_Width;
+        picture->pw_Height = header->bmh_Height;
+        picture->pw_Depth = header->bmh_Depth;
+    }
+    return picture->pw_Width == 0 || picture->pw_Height == 0 ? ULONG(EMBLEMWC_ZeroSize) : 0;
+}
+
+namespace {
+
+// A PNG given alone decoded into an object of the PNG datatype's, which
+// must be of the size its header gave.
+Object *DecodePng(ClassBase *base, const PictureToWrite &picture, ULONG *result)
+{
+    Object *png = base->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, picture.pw_Png,
+                                                DTA_SourceSize, picture.pw_PngLength, DTA_GroupID, GID_PICTURE,
+                                                PDTA_DestMode, PMODE_V43, TAG_DONE);
+    if (!png) {
+        const LONG code = base->IDOS->IoErr();
+        *result = code ? ULONG(code) : ULONG(DTERROR_INVALID_DATA);
+        return nullptr;
+    }
+    BitMapHeader *header = nullptr;
+    base->IDataTypes->GetDTAttrs(png, PDTA_BitMapHeader, &header, TAG_DONE);
+    if (header && header->bmh_Width == picture.pw_Width && header->bmh_Height == picture.pw_Height)
+        return png;
+    base->IDataTypes->DisposeDTObject(png);
+    *result = DTERROR_INVALID_DATA;
+    return nullptr;
+}
+
+}  // namespace
+
+ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *cause)
+{
+    PictureToWrite &picture = pictures[index];
+    if (picture.pw_Pixels)
+        return 0;
+    if (picture.pw_Role == PictureMade) {
+        // The fill made those of other sizes: this one is its source again.
+        const ULONG result = LoadPixels(base, pictures, picture.pw_Source, cause);
+        picture.pw_Pixels = pictures[picture.pw_Source].pw_Pixels;
+        return result;
+    }
+    ExecIFace *IExec = base->IExec;
+    ULONG result = 0;
+    Object *object = picture.pw_Object ? picture.pw_Object : DecodePng(base, picture, &result);
+    if (!object) {
+        *cause = EMBLEMWC_PngUndecodable;
+        return result;
+    }
+    picture.pw_Pixels = static_cast<UBYTE *>(IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
+    picture.pw_OwnsPixels = picture.pw_Pixels != nullptr;
+    if (!picture.pw_Pixels) {
+        result = ERROR_NO_FREE_STORE;
+    } else {
+        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
+                                  picture.pw_Width, picture.pw_Height};
+        if (!base->IIntuition->IDoMethod(object, &read)) {
+            *cause = picture.pw_Object ? ULONG(EMBLEMWC_NoPixels) : ULONG(EMBLEMWC_PngUndecodable);
+            result = picture.pw_Object ? ULONG(ERROR_REQUIRED_ARG_MISSING) : ULONG(DTERROR_INVALID_DATA);
+        }
+    }
+    if (object != picture.pw_Object)
+        base->IDataTypes->DisposeDTObject(object);
+    return result;
+}

@@ -1,0 +1,17 @@
+// A written picture's size and pixels, read only where an element needs
+// them: a PNG given alone is decoded by the platform's PNG datatype only
+// then, and never where it is only stored.
+#pragma once
+
+#include "class/class_base.h"
+#include "class/write_pictures.h"
+
+// Its size from its object's header, or from a PNG's own; its depth too.
+// 0, or the cause (EMBLEMWC_NoPixels, EMBLEMWC_ZeroSize).
+ULONG ReadPictureSize(ClassBase *base, PictureToWrite *picture);
+
+// The ARGB pixels of pictures[index], read once (a picture the fill made
+// at another's size shares that one's): 0, ERROR_NO_FREE_STORE, or a
+// failure with its cause in *cause (EMBLEMWC_NoPixels; EMBLEMWC_PngUndecodable
+// with the datatype's code).
+ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *cause);

@@ -1,0 +1,121 @@
+// The PNG elements a write makes: a PNG given alone stored without being
+// decoded, decoded only where an element needs its pixels, refused with its
+// cause where it cannot be; and EMBLEMW_Smallest encoding each distinct
+// picture once.
+#include <gtest/gtest.h>
+
+#include "standin/faults.h"
+#include "tests/support/picture_reader.h"
+#include "tests/support/strict_png.h"
+#include "tests/support/writer_test.h"
+
+namespace {
+
+using icns::Bytes;
+using testing_support::ReadElements;
+using testing_support::TypesOf;
+
+class PngElementsTest : public testing_support::WriterTest {
+protected:
+    // The pictures alone, written by a writer of its own.
+    Saved SaveList(const std::vector<EmblemPicture> &pictures, std::vector<TagItem> more = {})
+    {
+        Object *writer = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
+        EXPECT_NE(writer, nullptr);
+        std::vector<EmblemPicture> list = pictures;
+        list.push_back({});
+        more.insert(more.end(), {{EMBLEMW_OwnPicture, FALSE}, {EMBLEMW_Pictures, TagValue(list.data())}});
+        const Saved saved = Save(writer, more);
+        program->IDataTypes->DisposeDTObject(writer);
+        return saved;
+    }
+
+    static EmblemPicture Alone(const Bytes &png, ULONG scale = 1)
+    {
+        return {nullptr, scale, png.data(), ULONG(png.size())};
+    }
+};
+
+TEST_F(PngElementsTest, APngGivenAloneIsStoredUndecodedAndDecodedWhereNeeded)
+{
+    const Bytes argb = testing_support::IconPixels(256, 256, 3);
+    const Bytes png = icns::EncodePngFromArgb(256, 256, argb);
+    // The PNG datatype refusing every decode: the PNG is only stored.
+    standin::FailAllocation(standin::Allocation::PngDecoder, 1, true);
+    const Saved stored = SaveList({Alone(png), Alone(png, 2)});
+    standin::ClearFaults();
+    ASSERT_EQ(stored.result, 1u) << stored.code;
+    const auto elements = ReadElements(stored.file);
+    ASSERT_EQ(TypesOf(elements), "TOC ic08 ic13");
+    EXPECT_EQ(elements[1].payload, png);
+    EXPECT_EQ(elements[2].payload, png);
+
+    // Pictures whose elements need pixels: decoded, and read back alike.
+    Bytes rgb;
+    for (size_t i = 0; i < argb.size(); i += 4)
+        rgb.insert(rgb.end(), {argb[i + 1], argb[i + 2], argb[i + 3]});
+    const Bytes rgbPng = icns::EncodePng({256, 256, 2, 8, rgb, {}, {}});
+    const Bytes small = testing_support::IconPixels(16, 16, 4);
+    const Bytes smallPng = icns::EncodePngFromArgb(16, 16, small);
+    const Saved decoded = SaveList({Alone(rgbPng), Alone(smallPng)});
+    ASSERT_EQ(decoded.result, 1u) << decoded.code;
+    const auto made = ReadElements(decoded.file);
+    ASSERT_EQ(TypesOf(made), "TOC is32 s8mk ic04 ic08");
+    EXPECT_NE(made[4].payload, rgbPng) << "an RGB PNG is encoded anew";
+    EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 0).rgba, testing_support::ArgbToRgba(small));
+    Bytes opaque = testing_support::ArgbToRgba(argb);
+    for (size_t i = 3; i < opaque.size(); i += 4)
+        opaque[i] = 0xFF;
+    EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, opaque);
+    EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
+}
+
+TEST_F(PngElementsTest, APngAloneThatCannotBeDecodedIsRefused)
+{
+    const Bytes png = icns::EncodePngFromArgb(256, 256, testing_support::IconPixels(256, 256, 3));
+    Bytes cut(png.begin(), png.begin() + long(png.size() / 2));
+    Bytes badCrc = png;
+    badCrc[png.size() - 20] ^= 1;
+    const Bytes notPng(100, 'x');
+    Bytes noSides = png;
+    noSides[16] = noSides[17] = noSides[18] = noSides[19] = 0;
+    const struct {
+        const char *what;
+        Bytes png;
+    } cases[] = {{"cut in half", cut}, {"a byte of its data changed", badCrc}, {"no PNG", notPng}, {"a width of 0", noSides}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Saved saved = SaveList({Alone(c.png)});
+        EXPECT_EQ(saved.result, 0u);
+        EXPECT_EQ(saved.cause, ULONG(EMBLEMWC_PngUndecodable));
+        EXPECT_NE(saved.code, 0);
+        EXPECT_TRUE(saved.file.empty());
+        EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
+    }
+}
+
+TEST_F(PngElementsTest, TheSmallestEncodesEachDistinctPictureOnce)
+{
+    const Bytes argb = testing_support::IconPixels(256, 256, 8);
+    Object *one = testing_support::NewArgbPicture(*program, 256, 256, argb);
+    Object *same = testing_support::NewArgbPicture(*program, 256, 256, argb);
+    const Saved plain = SaveList({{one, 1, nullptr, 0}, {same, 2, nullptr, 0}});
+    const Saved smallest = SaveList({{one, 1, nullptr, 0}, {same, 2, nullptr, 0}}, {{EMBLEMW_Smallest, TRUE}});
+    ASSERT_EQ(smallest.result, 1u) << smallest.code;
+    const auto elements = ReadElements(smallest.file);
+    ASSERT_EQ(TypesOf(elements), "TOC ic08 ic13");
+    EXPECT_EQ(elements[1].payload, elements[2].payload);
+    EXPECT_LE(elements[1].payload.size(), ReadElements(plain.file)[1].payload.size());
+    uint32_t width = 0, height = 0;
+    std::string why;
+    EXPECT_EQ(testing_support::DecodePngStrictly(elements[1].payload.data(), elements[1].payload.size(), &width, &height, &why),
+              testing_support::ArgbToRgba(argb))
+        << why;
+    ExpectEveryBlockRefusedInTurn(
+        [&] { return SaveList({{one, 1, nullptr, 0}, {same, 2, nullptr, 0}}, {{EMBLEMW_Smallest, TRUE}}); }, smallest, 4);
+    program->IDataTypes->DisposeDTObject(one);
+    program->IDataTypes->DisposeDTObject(same);
+    EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
+}
+
+}  // namespace
