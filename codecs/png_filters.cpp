@@ -45,24 +45,47 @@ UBYTE PaethPredictor(LONG a, LONG b, LONG c)
     return UBYTE(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-LONG Predicted(UBYTE filter, LONG left, LONG up, LONG corner)
-{
-    switch (filter) {
-    case PngFilterSub: return left;
-    case PngFilterUp: return up;
-    case PngFilterAverage: return (left + up) / 2;
-    case PngFilterPaeth: return PaethPredictor(left, up, corner);
-    default: return 0;
-    }
-}
 
-// One row under filter, into out; no row above the first.
+
+// One row under filter, into out; no row above the first. A loop for each
+// filter, so that the compiler vectorises all but Paeth's.
 void ApplyFilter(UBYTE filter, const UBYTE *row, const UBYTE *above, ULONG length, UBYTE *out)
 {
-    for (ULONG i = 0; i < length; i++) {
-        const LONG left = i >= Bpp ? row[i - Bpp] : 0, up = above ? above[i] : 0;
-        const LONG corner = above && i >= Bpp ? above[i - Bpp] : 0;
-        out[i] = UBYTE(row[i] - Predicted(filter, left, up, corner));
+    const ULONG lead = length < Bpp ? length : Bpp;
+    switch (filter) {
+    case PngFilterSub:
+        for (ULONG i = 0; i < lead; i++)
+            out[i] = row[i];
+        for (ULONG i = Bpp; i < length; i++)
+            out[i] = UBYTE(row[i] - row[i - Bpp]);
+        return;
+    case PngFilterUp:
+        for (ULONG i = 0; i < length; i++)
+            out[i] = UBYTE(row[i] - (above ? above[i] : 0));
+        return;
+    case PngFilterAverage:
+        if (!above) {
+            for (ULONG i = 0; i < lead; i++)
+                out[i] = row[i];
+            for (ULONG i = Bpp; i < length; i++)
+                out[i] = UBYTE(row[i] - row[i - Bpp] / 2);
+            return;
+        }
+        for (ULONG i = 0; i < lead; i++)
+            out[i] = UBYTE(row[i] - above[i] / 2);
+        for (ULONG i = Bpp; i < length; i++)
+            out[i] = UBYTE(row[i] - (LONG(row[i - Bpp]) + above[i]) / 2);
+        return;
+    case PngFilterPaeth:
+        for (ULONG i = 0; i < length; i++) {
+            const LONG left = i >= Bpp ? row[i - Bpp] : 0, up = above ? above[i] : 0;
+            const LONG corner = above && i >= Bpp ? above[i - Bpp] : 0;
+            out[i] = UBYTE(row[i] - PaethPredictor(left, up, corner));
+        }
+        return;
+    default:
+        for (ULONG i = 0; i < length; i++)
+            out[i] = row[i];
     }
 }
 

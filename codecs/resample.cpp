@@ -121,6 +121,45 @@ Layout LayoutOf(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight)
     return l;
 }
 
+// The four channels of a pixel as one vector, so that a sample's weight
+// multiplies them at once.
+typedef LONG Channels __attribute__((vector_size(16)));
+typedef LONG Pairs __attribute__((vector_size(32)));
+
+// Where the compiler can target AVX2 too, the hot loops are built for it
+// beside the plain ones, chosen as the program starts: the same integer sums.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define HOT_LOOP
+#endif
+
+// Each output pixel of a row the weighted sum of its source samples.
+HOT_LOOP void WeighSamples(const UBYTE *source, ULONG toWidth, const Pass &pass, UBYTE *row)
+{
+    const LONG half = 1 << (PrecisionBits - 1);
+    for (ULONG x = 0; x < toWidth; x++) {
+        const LONG *k = pass.p_Weights + x * pass.p_Stride;
+        const UBYTE *sample = source + ULONG(pass.p_First[x]) * 4;
+        // Two samples at a time, each in half of a vector of eight.
+        Pairs pairs = {half, half, half, half, 0, 0, 0, 0};
+        const LONG count = pass.p_Count[x];
+        LONG n = 0;
+        for (; n + 2 <= count; n += 2, sample += 8) {
+            const Pairs value = {sample[0], sample[1], sample[2], sample[3], sample[4], sample[5], sample[6], sample[7]};
+            const Pairs weight = {k[n], k[n], k[n], k[n], k[n + 1], k[n + 1], k[n + 1], k[n + 1]};
+            pairs += value * weight;
+        }
+        Channels sums = {pairs[0] + pairs[4], pairs[1] + pairs[5], pairs[2] + pairs[6], pairs[3] + pairs[7]};
+        if (n < count) {
+            const Channels value = {sample[0], sample[1], sample[2], sample[3]};
+            sums += value * k[n];
+        }
+        for (ULONG c = 0; c < 4; c++)
+            row[x * 4 + c] = Clip8(sums[c]);
+    }
+}
+
 // Row y of the horizontal pass, from the source premultiplied, into row.
 void HorizontalRow(const UBYTE *in, ULONG width, ULONG y, ULONG toWidth, ULONG alphaAt, const Pass &pass, UBYTE *source,
                    UBYTE *row)
@@ -129,21 +168,25 @@ void HorizontalRow(const UBYTE *in, ULONG width, ULONG y, ULONG toWidth, ULONG a
     UBYTE *premultiplied = toWidth == width ? row : source;
     for (ULONG x = 0; x < width; x++, from += 4) {
         const ULONG alpha = from[alphaAt];
+        UBYTE *to = premultiplied + x * 4;
+        // Exact at both ends, and what icons hold most.
+        if (alpha == 255) {
+            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = from[3];
+            continue;
+        }
         for (ULONG c = 0; c < 4; c++)
-            premultiplied[x * 4 + c] = c == alphaAt ? UBYTE(alpha) : Premultiply(from[c], alpha);
+            to[c] = c == alphaAt ? UBYTE(alpha) : alpha ? Premultiply(from[c], alpha) : 0;
     }
     if (toWidth == width)
         return;
-    for (ULONG x = 0; x < toWidth; x++) {
-        const LONG *k = pass.p_Weights + x * pass.p_Stride;
-        const UBYTE *sample = source + ULONG(pass.p_First[x]) * 4;
-        LONG sums[4] = {1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1), 1 << (PrecisionBits - 1)};
-        for (LONG n = 0; n < pass.p_Count[x]; n++, sample += 4)
-            for (ULONG c = 0; c < 4; c++)
-                sums[c] += LONG(sample[c]) * k[n];
-        for (ULONG c = 0; c < 4; c++)
-            row[x * 4 + c] = Clip8(sums[c]);
-    }
+    WeighSamples(source, toWidth, pass, row);
+}
+
+// sums += row * weight, byte by byte.
+HOT_LOOP void Accumulate(LONG *sums, const UBYTE *row, ULONG length, LONG weight)
+{
+    for (ULONG i = 0; i < length; i++)
+        sums[i] += LONG(row[i]) * weight;
 }
 
 // Undoes the premultiplication of a finished row.
@@ -208,10 +251,7 @@ void ResizePixels(const UBYTE *in, ULONG width, ULONG height, UBYTE *out, ULONG 
             sums[i] = 1 << (PrecisionBits - 1);
         const LONG *k = vertical.p_Weights + y * vertical.p_Stride;
         for (ULONG n = 0; n < count; n++) {
-            const UBYTE *row = ring + ((first + n) % l.l_RingRows) * rowBytes;
-            const LONG weight = k[n];
-            for (ULONG i = 0; i < rowBytes; i++)
-                sums[i] += LONG(row[i]) * weight;
+            Accumulate(sums, ring + ((first + n) % l.l_RingRows) * rowBytes, rowBytes, k[n]);
         }
         UBYTE *target = out + UQUAD(y) * rowBytes;
         for (ULONG i = 0; i < rowBytes; i++)
