@@ -167,21 +167,6 @@ ULONG CheckPictures(Write *write)
     return 0;
 }
 
-// The pixels the fill makes others of; every other picture's are read
-// only where an element needs them.
-ULONG LoadFillSources(Write *write)
-{
-    for (ULONG i = 0; i < write->w_PictureCount; i++) {
-        const PictureToWrite &picture = write->w_Pictures[i];
-        const PictureToWrite &from = write->w_Pictures[picture.pw_Source];
-        if (picture.pw_Role != PictureMade || (from.pw_Width == picture.pw_Width && from.pw_Height == picture.pw_Height))
-            continue;
-        if (const ULONG result = LoadPixels(write->w_Base, write->w_Pictures, picture.pw_Source, &write->w_Cause))
-            return result;
-    }
-    return 0;
-}
-
 // Family by family, in the catalogue's order, the elements kept as they are
 // after the plain icon's own.
 ULONG MakeElements(Write *write)
@@ -346,9 +331,7 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
     if (result == 0)
         result = CheckPictures(&write);
     if (result == 0 && fill)
-        result = LoadFillSources(&write);
-    if (result == 0 && fill)
-        result = MakeFilledPixels(base, write.w_Pictures, write.w_PictureCount);
+        result = MakeFilledPixels(base, write.w_Pictures, write.w_PictureCount, &write.w_Cause);
     if (result == 0)
         result = MakeElements(&write);
     if (result == 0)

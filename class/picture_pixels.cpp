@@ -81,3 +81,39 @@ ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *
         base->IDataTypes->DisposeDTObject(object);
     return result;
 }
+
+ULONG OpenPictureRows(ClassBase *base, const PictureToWrite *picture, PictureRows *rows, ULONG *cause)
+{
+    *rows = {picture, nullptr, FALSE, nullptr};
+    if (picture->pw_Pixels)
+        return 0;
+    ULONG result = 0;
+    rows->pr_Object = picture->pw_Object ? picture->pw_Object : DecodePng(base, *picture, &result);
+    rows->pr_Decoded = !picture->pw_Object;
+    if (!rows->pr_Object) {
+        *cause = EMBLEMWC_PngUndecodable;
+        return result;
+    }
+    rows->pr_Row = static_cast<UBYTE *>(base->IExec->AllocVec(picture->pw_Width * 4, MEMF_SHARED));
+    return rows->pr_Row ? 0 : ULONG(ERROR_NO_FREE_STORE);
+}
+
+const UBYTE *ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, ULONG *cause)
+{
+    const PictureToWrite &picture = *rows->pr_Picture;
+    if (picture.pw_Pixels)
+        return picture.pw_Pixels + y * picture.pw_Width * 4;
+    pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rows->pr_Row, PBPAFMT_ARGB, picture.pw_Width * 4, 0, y, picture.pw_Width, 1};
+    if (base->IIntuition->IDoMethod(rows->pr_Object, &read))
+        return rows->pr_Row;
+    *cause = rows->pr_Decoded ? ULONG(EMBLEMWC_PngUndecodable) : ULONG(EMBLEMWC_NoPixels);
+    return nullptr;
+}
+
+void ClosePictureRows(ClassBase *base, PictureRows *rows)
+{
+    base->IExec->FreeVec(rows->pr_Row);
+    if (rows->pr_Decoded && rows->pr_Object)
+        base->IDataTypes->DisposeDTObject(rows->pr_Object);
+    *rows = {nullptr, nullptr, FALSE, nullptr};
+}

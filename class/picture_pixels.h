@@ -15,3 +15,18 @@ ULONG ReadPictureSize(ClassBase *base, PictureToWrite *picture);
 // failure with its cause in *cause (EMBLEMWC_NoPixels; EMBLEMWC_PngUndecodable
 // with the datatype's code).
 ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *cause);
+
+// A picture read a row at a time, never copied whole: from its pixels when
+// they are read already, else from its object or its PNG decoded.
+struct PictureRows {
+    const PictureToWrite *pr_Picture;
+    Object *pr_Object;
+    BOOL pr_Decoded;  // pr_Object is the PNG datatype's, disposed of on closing
+    UBYTE *pr_Row;    // the row read last
+};
+
+// 0, ERROR_NO_FREE_STORE, or a failure with its cause, as LoadPixels.
+ULONG OpenPictureRows(ClassBase *base, const PictureToWrite *picture, PictureRows *rows, ULONG *cause);
+// Row y of ARGB pixels, NULL when the object cannot give it (its cause then in *cause).
+const UBYTE *ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, ULONG *cause);
+void ClosePictureRows(ClassBase *base, PictureRows *rows);

@@ -1,5 +1,6 @@
 #include "class/profile_fill.h"
 
+#include "class/picture_pixels.h"
 #include "codecs/resample.h"
 #include "format/fill_plan.h"
 #include "format/write_catalogue.h"
@@ -52,37 +53,89 @@ ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, 
     return 0;
 }
 
-ULONG MakeFilledPixels(ClassBase *base, PictureToWrite *pictures, ULONG count)
+namespace {
+
+// The sizes made of one source, in one pass over its rows, each row
+// premultiplied once for all of them.
+ULONG MakeFromSource(ClassBase *base, PictureToWrite *pictures, ULONG count, ULONG source, ULONG *cause)
 {
     ExecIFace *IExec = base->IExec;
-    for (ULONG i = 0; i < count; i++) {
+    const PictureToWrite &from = pictures[source];
+    ULONG made = 0;
+    APTR scratch[MostFillSlots] = {};
+    ULONG result = 0;
+    for (ULONG i = 0; i < count && result == 0; i++) {
         PictureToWrite &picture = pictures[i];
-        if (picture.pw_Role != PictureMade)
+        if (picture.pw_Role != PictureMade || picture.pw_Source != source || picture.pw_Pixels ||
+            (from.pw_Width == picture.pw_Width && from.pw_Height == picture.pw_Height))
             continue;
-        const PictureToWrite &from = pictures[picture.pw_Source];
-        if (from.pw_Width == picture.pw_Width && from.pw_Height == picture.pw_Height) {
-            picture.pw_Pixels = from.pw_Pixels;
-            continue;
-        }
         // One size made once, however many scales hold it.
-        for (ULONG j = 0; j < i && !picture.pw_Pixels; j++) {
-            const PictureToWrite &earlier = pictures[j];
-            if (earlier.pw_Role == PictureMade && earlier.pw_OwnsPixels && earlier.pw_Source == picture.pw_Source &&
-                earlier.pw_Width == picture.pw_Width && earlier.pw_Height == picture.pw_Height)
-                picture.pw_Pixels = earlier.pw_Pixels;
-        }
-        if (picture.pw_Pixels)
+        BOOL again = FALSE;
+        for (ULONG j = 0; j < count; j++)
+            again |= pictures[j].pw_Role == PictureMade && pictures[j].pw_OwnsPixels && pictures[j].pw_Source == source &&
+                     pictures[j].pw_Width == picture.pw_Width && pictures[j].pw_Height == picture.pw_Height;
+        if (again || made == MostFillSlots)
             continue;
         const ULONG scratchBytes = ResizeScratchBytes(from.pw_Width, from.pw_Height, picture.pw_Width, picture.pw_Height);
-        APTR scratch = scratchBytes ? IExec->AllocVec(scratchBytes, MEMF_SHARED) : nullptr;
+        scratch[made] = scratchBytes ? IExec->AllocVec(scratchBytes, MEMF_SHARED) : nullptr;
         picture.pw_Pixels = static_cast<UBYTE *>(IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
         picture.pw_OwnsPixels = picture.pw_Pixels != nullptr;
-        if (scratch && picture.pw_Pixels)
-            ResizePixels(from.pw_Pixels, from.pw_Width, from.pw_Height, picture.pw_Pixels, picture.pw_Width, picture.pw_Height,
-                         0, scratch);
-        IExec->FreeVec(scratch);
-        if (!scratch || !picture.pw_Pixels)
-            return ERROR_NO_FREE_STORE;
+        made++;
+        if (!scratch[made - 1] || !picture.pw_Pixels)
+            result = ERROR_NO_FREE_STORE;
+        else
+            ResizeBegin(from.pw_Width, from.pw_Height, picture.pw_Pixels, picture.pw_Width, picture.pw_Height, 0,
+                        scratch[made - 1]);
+    }
+    PictureRows rows = {};
+    UBYTE *premultiplied = nullptr;
+    if (result == 0 && made) {
+        result = OpenPictureRows(base, &from, &rows, cause);
+        premultiplied = static_cast<UBYTE *>(IExec->AllocVec(from.pw_Width * 4, MEMF_SHARED));
+        if (result == 0 && !premultiplied)
+            result = ERROR_NO_FREE_STORE;
+    }
+    for (ULONG y = 0; result == 0 && made && y < from.pw_Height; y++) {
+        const UBYTE *row = ReadPictureRow(base, &rows, y, cause);
+        if (!row) {
+            result = *cause == EMBLEMWC_NoPixels ? ULONG(ERROR_REQUIRED_ARG_MISSING) : ULONG(DTERROR_INVALID_DATA);
+            break;
+        }
+        PremultiplyRow(row, from.pw_Width, 0, premultiplied);
+        for (ULONG t = 0; t < made; t++)
+            ResizeTakeRow(premultiplied, scratch[t]);
+    }
+    IExec->FreeVec(premultiplied);
+    if (made)
+        ClosePictureRows(base, &rows);
+    for (ULONG t = 0; t < made; t++)
+        IExec->FreeVec(scratch[t]);
+    return result;
+}
+
+}  // namespace
+
+ULONG MakeFilledPixels(ClassBase *base, PictureToWrite *pictures, ULONG count, ULONG *cause)
+{
+    for (ULONG i = 0; i < count; i++) {
+        const PictureToWrite &picture = pictures[i];
+        if (picture.pw_Role != PictureMade || picture.pw_Pixels)
+            continue;
+        if (const ULONG result = MakeFromSource(base, pictures, count, picture.pw_Source, cause))
+            return result;
+    }
+    // The other scales of a size made share its pixels; a picture made at
+    // its source's own size reads the source's pixels where it needs them.
+    for (ULONG i = 0; i < count; i++) {
+        PictureToWrite &picture = pictures[i];
+        if (picture.pw_Role != PictureMade || picture.pw_Pixels)
+            continue;
+        for (ULONG j = 0; j < count && !picture.pw_Pixels; j++) {
+            const PictureToWrite &other = pictures[j];
+            if (other.pw_Role == PictureMade && other.pw_OwnsPixels && other.pw_Source == picture.pw_Source &&
+                other.pw_Width == picture.pw_Width && other.pw_Height == picture.pw_Height)
+                picture.pw_Pixels = other.pw_Pixels;
+        }
     }
     return 0;
 }

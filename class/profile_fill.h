@@ -13,7 +13,10 @@
 // ERROR_NO_FREE_STORE.
 ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, ULONG profile, BOOL upscale, ULONG *made);
 
-// Once the given pictures' pixels are read: each made picture's pixels,
-// resized from its source's (once for a size that two scales share), or
-// its source's own. 0, or ERROR_NO_FREE_STORE.
-ULONG MakeFilledPixels(ClassBase *base, PictureToWrite *pictures, ULONG count);
+// Each made picture's pixels, resized from its source's (once for a size
+// that two scales share), all the sizes of one source made in one pass over
+// its rows, which are read from its object or its PNG a row at a time and
+// never copied whole; a picture made at its source's size is left to read
+// the source's pixels where it needs them. 0, ERROR_NO_FREE_STORE, or a
+// failure to read the source with its cause in *cause, as LoadPixels.
+ULONG MakeFilledPixels(ClassBase *base, PictureToWrite *pictures, ULONG count, ULONG *cause);

@@ -97,8 +97,17 @@ UBYTE Premultiply(ULONG value, ULONG alpha)
     return UBYTE(((t >> 8) + t) >> 8);
 }
 
+// Where a resize taking its source a row at a time has got to.
+struct State {
+    UBYTE *s_Out;
+    ULONG s_Width, s_Height, s_ToWidth, s_ToHeight, s_AlphaAt;
+    ULONG s_Made;  // source rows taken
+    ULONG s_Next;  // the output row to make next
+};
+
 // The work space's parts, in the order it holds them.
 struct Layout {
+    UQUAD l_State;
     UQUAD l_Weights;  // doubles, then both passes' first, count and weights
     UQUAD l_Ring;     // rows of the horizontal pass the vertical one takes
     UQUAD l_Sums;
@@ -113,7 +122,8 @@ Layout LayoutOf(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight)
     const UQUAD larger = strideH > strideV ? strideH : strideV;
     Layout l;
     l.l_RingRows = toHeight != height ? strideV : 1;
-    l.l_Weights = 8 * larger;
+    l.l_State = (sizeof(State) + 7) / 8 * 8;
+    l.l_Weights = l.l_State + 8 * larger;
     l.l_Ring = l.l_Weights + 4 * (2 * UQUAD(toWidth) + UQUAD(strideH) * toWidth + 2 * UQUAD(toHeight) + UQUAD(strideV) * toHeight);
     l.l_Sums = (l.l_Ring + UQUAD(l.l_RingRows) * toWidth * 4 + 3) / 4 * 4;
     l.l_Source = l.l_Sums + 4 * 4 * UQUAD(toWidth);
@@ -160,26 +170,15 @@ HOT_LOOP void WeighSamples(const UBYTE *source, ULONG toWidth, const Pass &pass,
     }
 }
 
-// Row y of the horizontal pass, from the source premultiplied, into row.
-void HorizontalRow(const UBYTE *in, ULONG width, ULONG y, ULONG toWidth, ULONG alphaAt, const Pass &pass, UBYTE *source,
-                   UBYTE *row)
+// A row of the horizontal pass, from a source row premultiplied.
+void HorizontalRow(const UBYTE *premultiplied, ULONG width, ULONG toWidth, const Pass &pass, UBYTE *row)
 {
-    const UBYTE *from = in + UQUAD(y) * width * 4;
-    UBYTE *premultiplied = toWidth == width ? row : source;
-    for (ULONG x = 0; x < width; x++, from += 4) {
-        const ULONG alpha = from[alphaAt];
-        UBYTE *to = premultiplied + x * 4;
-        // Exact at both ends, and what icons hold most.
-        if (alpha == 255) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = from[3];
-            continue;
-        }
-        for (ULONG c = 0; c < 4; c++)
-            to[c] = c == alphaAt ? UBYTE(alpha) : alpha ? Premultiply(from[c], alpha) : 0;
-    }
-    if (toWidth == width)
+    if (toWidth != width) {
+        WeighSamples(premultiplied, toWidth, pass, row);
         return;
-    WeighSamples(source, toWidth, pass, row);
+    }
+    for (ULONG i = 0; i < width * 4; i++)
+        row[i] = premultiplied[i];
 }
 
 // sums += row * weight, byte by byte.
@@ -206,6 +205,20 @@ void Unpremultiply(UBYTE *row, ULONG width, ULONG alphaAt)
 
 }  // namespace
 
+void PremultiplyRow(const UBYTE *in, ULONG width, ULONG alphaAt, UBYTE *out)
+{
+    for (ULONG x = 0; x < width; x++, in += 4, out += 4) {
+        const ULONG alpha = in[alphaAt];
+        // Exact at both ends, and what icons hold most.
+        if (alpha == 255) {
+            out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = in[3];
+            continue;
+        }
+        for (ULONG c = 0; c < 4; c++)
+            out[c] = c == alphaAt ? UBYTE(alpha) : alpha ? Premultiply(in[c], alpha) : 0;
+    }
+}
+
 ULONG ResizeScratchBytes(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight)
 {
     if (width == 0 || height == 0 || toWidth == 0 || toHeight == 0)
@@ -214,48 +227,80 @@ ULONG ResizeScratchBytes(ULONG width, ULONG height, ULONG toWidth, ULONG toHeigh
     return total > 0xFFFFFFF0u ? 0 : ULONG(total);
 }
 
-void ResizePixels(const UBYTE *in, ULONG width, ULONG height, UBYTE *out, ULONG toWidth, ULONG toHeight, ULONG alphaAt,
-                  APTR scratch)
+namespace {
+
+// The passes' filters, at their places in the work space.
+void PassesOf(UBYTE *base, const Layout &l, const State &state, Pass *horizontal, Pass *vertical)
 {
-    const Layout l = LayoutOf(width, height, toWidth, toHeight);
-    UBYTE *base = static_cast<UBYTE *>(scratch);
-    double *w = reinterpret_cast<double *>(base);
     LONG *longs = reinterpret_cast<LONG *>(base + l.l_Weights);
-    Pass horizontal = {longs, longs + toWidth, longs + 2 * toWidth, StrideOf(width, toWidth)};
-    longs = horizontal.p_Weights + horizontal.p_Stride * toWidth;
-    Pass vertical = {longs, longs + toHeight, longs + 2 * toHeight, StrideOf(height, toHeight)};
+    *horizontal = {longs, longs + state.s_ToWidth, longs + 2 * state.s_ToWidth, StrideOf(state.s_Width, state.s_ToWidth)};
+    longs = horizontal->p_Weights + horizontal->p_Stride * state.s_ToWidth;
+    *vertical = {longs, longs + state.s_ToHeight, longs + 2 * state.s_ToHeight, StrideOf(state.s_Height, state.s_ToHeight)};
+}
+
+}  // namespace
+
+void ResizeBegin(ULONG width, ULONG height, UBYTE *out, ULONG toWidth, ULONG toHeight, ULONG alphaAt, APTR scratch)
+{
+    UBYTE *base = static_cast<UBYTE *>(scratch);
+    State &state = *reinterpret_cast<State *>(base);
+    state = {out, width, height, toWidth, toHeight, alphaAt, 0, 0};
+    const Layout l = LayoutOf(width, height, toWidth, toHeight);
+    Pass horizontal, vertical;
+    PassesOf(base, l, state, &horizontal, &vertical);
+    double *w = reinterpret_cast<double *>(base + l.l_State);
     if (toWidth != width)
         Precompute(&horizontal, width, toWidth, w);
     if (toHeight != height)
         Precompute(&vertical, height, toHeight, w);
-    UBYTE *ring = base + l.l_Ring, *source = base + l.l_Source;
-    LONG *sums = reinterpret_cast<LONG *>(base + l.l_Sums);
-    const ULONG rowBytes = toWidth * 4;
+}
 
-    if (toHeight == height) {
-        for (ULONG y = 0; y < height; y++) {
-            UBYTE *row = out + UQUAD(y) * rowBytes;
-            HorizontalRow(in, width, y, toWidth, alphaAt, horizontal, source, row);
-            Unpremultiply(row, toWidth, alphaAt);
-        }
+// Each output row is the weighted sum of the horizontal rows its filter
+// takes, which are made once each, in order, into a ring of them: made as
+// the source rows come, each output row as soon as its last one has.
+void ResizeTakeRow(const UBYTE *premultiplied, APTR scratch)
+{
+    UBYTE *base = static_cast<UBYTE *>(scratch);
+    State &state = *reinterpret_cast<State *>(base);
+    const Layout l = LayoutOf(state.s_Width, state.s_Height, state.s_ToWidth, state.s_ToHeight);
+    Pass horizontal, vertical;
+    PassesOf(base, l, state, &horizontal, &vertical);
+    const ULONG rowBytes = state.s_ToWidth * 4;
+    if (state.s_ToHeight == state.s_Height) {
+        UBYTE *row = state.s_Out + UQUAD(state.s_Made++) * rowBytes;
+        HorizontalRow(premultiplied, state.s_Width, state.s_ToWidth, horizontal, row);
+        Unpremultiply(row, state.s_ToWidth, state.s_AlphaAt);
         return;
     }
-    // Each output row the weighted sum of the horizontal rows its filter
-    // takes, which are made once each, in order, into a ring of them.
-    ULONG made = 0;
-    for (ULONG y = 0; y < toHeight; y++) {
+    UBYTE *ring = base + l.l_Ring;
+    HorizontalRow(premultiplied, state.s_Width, state.s_ToWidth, horizontal, ring + (state.s_Made % l.l_RingRows) * rowBytes);
+    state.s_Made++;
+    LONG *sums = reinterpret_cast<LONG *>(base + l.l_Sums);
+    for (; state.s_Next < state.s_ToHeight; state.s_Next++) {
+        const ULONG y = state.s_Next;
         const ULONG first = ULONG(vertical.p_First[y]), count = ULONG(vertical.p_Count[y]);
-        for (; made < first + count; made++)
-            HorizontalRow(in, width, made, toWidth, alphaAt, horizontal, source, ring + (made % l.l_RingRows) * rowBytes);
+        if (first + count > state.s_Made)
+            return;
         for (ULONG i = 0; i < rowBytes; i++)
             sums[i] = 1 << (PrecisionBits - 1);
         const LONG *k = vertical.p_Weights + y * vertical.p_Stride;
-        for (ULONG n = 0; n < count; n++) {
+        for (ULONG n = 0; n < count; n++)
             Accumulate(sums, ring + ((first + n) % l.l_RingRows) * rowBytes, rowBytes, k[n]);
-        }
-        UBYTE *target = out + UQUAD(y) * rowBytes;
+        UBYTE *target = state.s_Out + UQUAD(y) * rowBytes;
         for (ULONG i = 0; i < rowBytes; i++)
             target[i] = Clip8(sums[i]);
-        Unpremultiply(target, toWidth, alphaAt);
+        Unpremultiply(target, state.s_ToWidth, state.s_AlphaAt);
+    }
+}
+
+void ResizePixels(const UBYTE *in, ULONG width, ULONG height, UBYTE *out, ULONG toWidth, ULONG toHeight, ULONG alphaAt,
+                  APTR scratch)
+{
+    const Layout l = LayoutOf(width, height, toWidth, toHeight);
+    UBYTE *source = static_cast<UBYTE *>(scratch) + l.l_Source;
+    ResizeBegin(width, height, out, toWidth, toHeight, alphaAt, scratch);
+    for (ULONG y = 0; y < height; y++) {
+        PremultiplyRow(in + UQUAD(y) * width * 4, width, alphaAt, source);
+        ResizeTakeRow(source, scratch);
     }
 }

@@ -14,6 +14,17 @@
 // toWidth x toHeight needs; 0 when it would not fit in a ULONG.
 ULONG ResizeScratchBytes(ULONG width, ULONG height, ULONG toWidth, ULONG toHeight);
 
+// A source row's colour multiplied by its alpha, as the resize takes it.
+void PremultiplyRow(const UBYTE *in, ULONG width, ULONG alphaAt, UBYTE *out);
+
+// A resize that takes its source a row at a time, so that several sizes
+// can be made in one pass over a source that is never whole in memory:
+// begun with the work space, then given each source row in order,
+// premultiplied; each output row is in out once the last source row it
+// needs has been given, and all are once every row has been.
+void ResizeBegin(ULONG width, ULONG height, UBYTE *out, ULONG toWidth, ULONG toHeight, ULONG alphaAt, APTR scratch);
+void ResizeTakeRow(const UBYTE *premultiplied, APTR scratch);
+
 // Makes the toWidth x toHeight picture of the width x height pixels at in,
 // each four bytes with its alpha at byte alphaAt (0 for ARGB, 3 for RGBA),
 // into out, the same layout. scratch holds ResizeScratchBytes, 8-byte
