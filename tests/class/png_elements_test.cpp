@@ -1,7 +1,6 @@
 // The PNG elements a write makes: a PNG given alone stored without being
-// decoded, decoded only where an element needs its pixels, refused with its
-// cause where it cannot be; and EMBLEMW_Smallest encoding each distinct
-// picture once.
+// decoded, and decoded only where an element needs its pixels; and
+// EMBLEMW_Smallest encoding each distinct picture once.
 #include <gtest/gtest.h>
 
 #include "standin/faults.h"
@@ -15,26 +14,7 @@ using icns::Bytes;
 using testing_support::ReadElements;
 using testing_support::TypesOf;
 
-class PngElementsTest : public testing_support::WriterTest {
-protected:
-    // The pictures alone, written by a writer of its own.
-    Saved SaveList(const std::vector<EmblemPicture> &pictures, std::vector<TagItem> more = {})
-    {
-        Object *writer = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
-        EXPECT_NE(writer, nullptr);
-        std::vector<EmblemPicture> list = pictures;
-        list.push_back({});
-        more.insert(more.end(), {{EMBLEMW_OwnPicture, FALSE}, {EMBLEMW_Pictures, TagValue(list.data())}});
-        const Saved saved = Save(writer, more);
-        program->IDataTypes->DisposeDTObject(writer);
-        return saved;
-    }
-
-    static EmblemPicture Alone(const Bytes &png, ULONG scale = 1)
-    {
-        return {nullptr, scale, png.data(), ULONG(png.size())};
-    }
-};
+using PngElementsTest = testing_support::WriterTest;
 
 TEST_F(PngElementsTest, APngGivenAloneIsStoredUndecodedAndDecodedWhereNeeded)
 {
@@ -68,30 +48,6 @@ TEST_F(PngElementsTest, APngGivenAloneIsStoredUndecodedAndDecodedWhereNeeded)
         opaque[i] = 0xFF;
     EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, opaque);
     EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
-}
-
-TEST_F(PngElementsTest, APngAloneThatCannotBeDecodedIsRefused)
-{
-    const Bytes png = icns::EncodePngFromArgb(256, 256, testing_support::IconPixels(256, 256, 3));
-    Bytes cut(png.begin(), png.begin() + long(png.size() / 2));
-    Bytes badCrc = png;
-    badCrc[png.size() - 20] ^= 1;
-    const Bytes notPng(100, 'x');
-    Bytes noSides = png;
-    noSides[16] = noSides[17] = noSides[18] = noSides[19] = 0;
-    const struct {
-        const char *what;
-        Bytes png;
-    } cases[] = {{"cut in half", cut}, {"a byte of its data changed", badCrc}, {"no PNG", notPng}, {"a width of 0", noSides}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const Saved saved = SaveList({Alone(c.png)});
-        EXPECT_EQ(saved.result, 0u);
-        EXPECT_EQ(saved.cause, ULONG(EMBLEMWC_PngUndecodable));
-        EXPECT_NE(saved.code, 0);
-        EXPECT_TRUE(saved.file.empty());
-        EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
-    }
 }
 
 TEST_F(PngElementsTest, TheSmallestEncodesEachDistinctPictureOnce)

@@ -59,6 +59,26 @@ protected:
         }
     }
 
+    // The pictures alone, written by a writer of its own.
+    Saved SaveList(const std::vector<EmblemPicture> &pictures, std::vector<TagItem> more = {})
+    {
+        Object *writer =
+            program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
+        EXPECT_NE(writer, nullptr);
+        std::vector<EmblemPicture> list = pictures;
+        list.push_back({});
+        more.insert(more.end(), {{EMBLEMW_OwnPicture, FALSE}, {EMBLEMW_Pictures, TagValue(list.data())}});
+        const Saved saved = Save(writer, more);
+        program->IDataTypes->DisposeDTObject(writer);
+        return saved;
+    }
+
+    // A PNG given alone, as the picture itself.
+    static EmblemPicture Alone(const icns::Bytes &png, ULONG scale = 1)
+    {
+        return {nullptr, scale, png.data(), ULONG(png.size())};
+    }
+
     Object *Picture(ULONG size, unsigned seed = 1)
     {
         Object *o = testing_support::NewArgbPicture(*program, size, size, testing_support::IconPixels(size, size, seed));

@@ -1,0 +1,177 @@
+// The least each way of making an icns file must do, on one thread, for
+// bench/create-peers.sh to time emblem create against:
+//   create_floor check FILE.png...   each PNG's chunks walked and their CRCs
+//                                    checked, its image data inflated once:
+//                                    what storing given PNGs costs
+//   create_floor from MASTER.png     the master decoded, the profile's sizes
+//                                    below it resized from it, the PNG ones
+//                                    encoded once each by the writer's
+//                                    encoder (adaptive filters, level 9)
+//   create_floor smallest FILE.png...  each distinct picture decoded and
+//                                    encoded once as --smallest encodes it
+//                                    (each filter strategy tried at level 1,
+//                                    the fewest bytes' at level 12)
+// No checks beyond what keeps it from crashing on the bench's own files.
+#include <libdeflate.h>
+#include <spng.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codecs/png_filters.h"
+#include "codecs/resample.h"
+#include "format/big_endian.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const char *path)
+{
+    Bytes bytes;
+    if (FILE *file = std::fopen(path, "rb")) {
+        uint8_t block[65536];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// The chunks' CRCs and one inflate of the image data: FALSE when either fails.
+bool Check(const Bytes &png, libdeflate_decompressor *inflater)
+{
+    if (png.size() < 33)
+        return false;
+    const uint32_t width = ReadBigEndian32(&png[16]), height = ReadBigEndian32(&png[20]);
+    Bytes stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = ReadBigEndian32(&png[at]);
+        if (length > png.size() - at - 12)
+            return false;
+        if (libdeflate_crc32(0, &png[at + 4], 4 + length) != ReadBigEndian32(&png[at + 8 + length]))
+            return false;
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            stream.insert(stream.end(), png.begin() + long(at) + 8, png.begin() + long(at + 8 + length));
+        at += 12 + length;
+    }
+    Bytes rows((1 + size_t(width) * 4) * height);
+    size_t made = 0;
+    return libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), rows.data(), rows.size(), &made) ==
+               LIBDEFLATE_SUCCESS && made == rows.size();
+}
+
+Bytes Decode(const Bytes &png, uint32_t *width, uint32_t *height)
+{
+    spng_ctx *ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, png.data(), png.size());
+    spng_ihdr ihdr = {};
+    spng_get_ihdr(ctx, &ihdr);
+    size_t size = 0;
+    spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+    Bytes rgba(size);
+    spng_decode_image(ctx, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    spng_ctx_free(ctx);
+    *width = ihdr.width;
+    *height = ihdr.height;
+    return rgba;
+}
+
+// The filtered rows' deflated bytes, their strategy the five filters' one
+// (0-4) or the adaptive choice (5).
+size_t Encode(const Bytes &rgba, uint32_t width, uint32_t height, int strategy, libdeflate_compressor *compressor,
+              Bytes *out)
+{
+    const uint32_t rowBytes = 1 + width * 4;
+    Bytes rows(size_t(rowBytes) * height), scratch(AdaptiveFilterScratchBytes(rowBytes));
+    for (uint32_t y = 0; y < height; y++)
+        std::memcpy(&rows[size_t(y) * rowBytes + 1], &rgba[size_t(y) * width * 4], width * 4);
+    if (strategy == 5)
+        FilterRowsAdaptively(rows.data(), rowBytes, height, scratch.data());
+    else
+        FilterRowsBy(UBYTE(strategy), rows.data(), rowBytes, height, scratch.data());
+    out->resize(libdeflate_zlib_compress_bound(compressor, rows.size()));
+    return libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out->data(), out->size());
+}
+
+int Smallest(int count, char **paths)
+{
+    libdeflate_compressor *trial = libdeflate_alloc_compressor(1), *strongest = libdeflate_alloc_compressor(12);
+    std::map<Bytes, bool> seen;
+    size_t total = 0;
+    Bytes out;
+    for (int i = 0; i < count; i++) {
+        uint32_t width = 0, height = 0;
+        const Bytes rgba = Decode(ReadAll(paths[i]), &width, &height);
+        if (!seen.emplace(rgba, true).second)
+            continue;
+        int best = 5;
+        size_t fewest = SIZE_MAX;
+        for (int strategy = 0; strategy <= 5; strategy++) {
+            const size_t made = Encode(rgba, width, height, strategy, trial, &out);
+            if (made < fewest)
+                best = strategy, fewest = made;
+        }
+        total += Encode(rgba, width, height, best, strongest, &out);
+    }
+    libdeflate_free_compressor(trial);
+    libdeflate_free_compressor(strongest);
+    std::printf("%zu\n", total);
+    return 0;
+}
+
+int From(const char *path)
+{
+    uint32_t width = 0, height = 0;
+    const Bytes rgba = Decode(ReadAll(path), &width, &height);
+    // The default profile's sizes below 1024, and which are PNG elements.
+    const struct {
+        uint32_t side;
+        bool png;
+    } sizes[] = {{16, false}, {32, true}, {48, false}, {64, true}, {128, true}, {256, true}, {512, true}};
+    std::vector<Bytes> made, scratch;
+    for (const auto &size : sizes) {
+        made.emplace_back(size_t(size.side) * size.side * 4);
+        scratch.emplace_back(ResizeScratchBytes(width, height, size.side, size.side) + 8);
+        ResizeBegin(width, height, made.back().data(), size.side, size.side, 3, scratch.back().data());
+    }
+    Bytes premultiplied(size_t(width) * 4);
+    for (uint32_t y = 0; y < height; y++) {
+        PremultiplyRow(&rgba[size_t(y) * width * 4], width, 3, premultiplied.data());
+        for (Bytes &work : scratch)
+            ResizeTakeRow(premultiplied.data(), work.data());
+    }
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(9);
+    size_t total = 0;
+    Bytes out;
+    for (size_t i = 0; i < made.size(); i++)
+        if (sizes[i].png)
+            total += Encode(made[i], sizes[i].side, sizes[i].side, 5, compressor, &out);
+    libdeflate_free_compressor(compressor);
+    std::printf("%zu\n", total);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode == "check") {
+        libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
+        int failed = 0;
+        for (int i = 2; i < argc; i++)
+            failed += !Check(ReadAll(argv[i]), inflater);
+        libdeflate_free_decompressor(inflater);
+        return failed ? 1 : 0;
+    }
+    if (mode == "from")
+        return From(argv[2]);
+    if (mode == "smallest")
+        return Smallest(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: create_floor check|from|smallest FILE.png...\n");
+    return 2;
+}
