@@ -45,6 +45,13 @@ Object *DecodePng(ClassBase *base, const PictureToWrite &picture, ULONG *result)
     return nullptr;
 }
 
+// An object that gives no pixels: the caller's, or the PNG datatype's.
+ULONG Unreadable(BOOL decoded, ULONG *cause)
+{
+    *cause = decoded ? ULONG(EMBLEMWC_PngUndecodable) : ULONG(EMBLEMWC_NoPixels);
+    return decoded ? ULONG(DTERROR_INVALID_DATA) : ULONG(ERROR_REQUIRED_ARG_MISSING);
+}
+
 }  // namespace
 
 ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *cause)
@@ -72,10 +79,8 @@ ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *
     } else {
         pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
                                   picture.pw_Width, picture.pw_Height};
-        if (!base->IIntuition->IDoMethod(object, &read)) {
-            *cause = picture.pw_Object ? ULONG(EMBLEMWC_NoPixels) : ULONG(EMBLEMWC_PngUndecodable);
-            result = picture.pw_Object ? ULONG(ERROR_REQUIRED_ARG_MISSING) : ULONG(DTERROR_INVALID_DATA);
-        }
+        if (!base->IIntuition->IDoMethod(object, &read))
+            result = Unreadable(!picture.pw_Object, cause);
     }
     if (object != picture.pw_Object)
         base->IDataTypes->DisposeDTObject(object);
@@ -98,16 +103,16 @@ ULONG OpenPictureRows(ClassBase *base, const PictureToWrite *picture, PictureRow
     return rows->pr_Row ? 0 : ULONG(ERROR_NO_FREE_STORE);
 }
 
-const UBYTE *ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, ULONG *cause)
+ULONG ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, const UBYTE **row, ULONG *cause)
 {
     const PictureToWrite &picture = *rows->pr_Picture;
-    if (picture.pw_Pixels)
-        return picture.pw_Pixels + y * picture.pw_Width * 4;
+    if (picture.pw_Pixels) {
+        *row = picture.pw_Pixels + y * picture.pw_Width * 4;
+        return 0;
+    }
+    *row = rows->pr_Row;
     pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rows->pr_Row, PBPAFMT_ARGB, picture.pw_Width * 4, 0, y, picture.pw_Width, 1};
-    if (base->IIntuition->IDoMethod(rows->pr_Object, &read))
-        return rows->pr_Row;
-    *cause = rows->pr_Decoded ? ULONG(EMBLEMWC_PngUndecodable) : ULONG(EMBLEMWC_NoPixels);
-    return nullptr;
+    return base->IIntuition->IDoMethod(rows->pr_Object, &read) ? 0 : Unreadable(rows->pr_Decoded, cause);
 }
 
 void ClosePictureRows(ClassBase *base, PictureRows *rows)

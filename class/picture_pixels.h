@@ -27,6 +27,6 @@ struct PictureRows {
 
 // 0, ERROR_NO_FREE_STORE, or a failure with its cause, as LoadPixels.
 ULONG OpenPictureRows(ClassBase *base, const PictureToWrite *picture, PictureRows *rows, ULONG *cause);
-// Row y of ARGB pixels, NULL when the object cannot give it (its cause then in *cause).
-const UBYTE *ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, ULONG *cause);
+// Row y of ARGB pixels into *row: 0, or the failure and cause, as LoadPixels.
+ULONG ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, const UBYTE **row, ULONG *cause);
 void ClosePictureRows(ClassBase *base, PictureRows *rows);

@@ -96,11 +96,10 @@ ULONG MakeFromSource(ClassBase *base, PictureToWrite *pictures, ULONG count, ULO
             result = ERROR_NO_FREE_STORE;
     }
     for (ULONG y = 0; result == 0 && made && y < from.pw_Height; y++) {
-        const UBYTE *row = ReadPictureRow(base, &rows, y, cause);
-        if (!row) {
-            result = *cause == EMBLEMWC_NoPixels ? ULONG(ERROR_REQUIRED_ARG_MISSING) : ULONG(DTERROR_INVALID_DATA);
+        const UBYTE *row = nullptr;
+        result = ReadPictureRow(base, &rows, y, &row, cause);
+        if (result != 0)
             break;
-        }
         PremultiplyRow(row, from.pw_Width, 0, premultiplied);
         for (ULONG t = 0; t < made; t++)
             ResizeTakeRow(premultiplied, scratch[t]);
