@@ -66,7 +66,8 @@ for master in photo flat sparse noisy; do
     "node png2icons_save.js out/p2i.icns $master.png"
   ratio "$master --from, against its floor (decode, resize, encode)" - "$emblem create --from $master.png -o out/ef.icns" \
     "$floor from $master.png"
-  runs=$(( runs / 3 > 5 ? runs / 3 : 5 )) ratio "$master --smallest iconset, against its floor (encode each picture once)" 1.2 \
+  # A minute and more a run on the photo: one run a round, no warm-up.
+  warmups=0 runs=5 ratio "$master --smallest iconset, against its floor (encode each picture once)" 1.2 \
     "$emblem create --smallest -o out/es.icns $set" "$floor smallest $pngs"
 done
 

@@ -9,13 +9,16 @@
 //                                    encoder (adaptive filters, level 9)
 //   create_floor smallest FILE.png...  each distinct picture decoded and
 //                                    encoded once as --smallest encodes it
-//                                    (each filter strategy tried at level 1,
-//                                    the fewest bytes' at level 12)
+//                                    (each filter strategy tried at level 9,
+//                                    the fewest bytes' by zopfli and at
+//                                    level 12, the fewer kept)
 // No checks beyond what keeps it from crashing on the bench's own files.
 #include <libdeflate.h>
 #include <spng.h>
+#include <zopfli/zopfli.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -80,10 +83,9 @@ Bytes Decode(const Bytes &png, uint32_t *width, uint32_t *height)
     return rgba;
 }
 
-// The filtered rows' deflated bytes, their strategy the five filters' one
-// (0-4) or the adaptive choice (5).
-size_t Encode(const Bytes &rgba, uint32_t width, uint32_t height, int strategy, libdeflate_compressor *compressor,
-              Bytes *out)
+// The filtered rows, their strategy the five filters' one (0-4) or the
+// adaptive choice (5).
+Bytes FilteredRows(const Bytes &rgba, uint32_t width, uint32_t height, int strategy)
 {
     const uint32_t rowBytes = 1 + width * 4;
     Bytes rows(size_t(rowBytes) * height), scratch(AdaptiveFilterScratchBytes(rowBytes));
@@ -93,13 +95,38 @@ size_t Encode(const Bytes &rgba, uint32_t width, uint32_t height, int strategy, 
         FilterRowsAdaptively(rows.data(), rowBytes, height, scratch.data());
     else
         FilterRowsBy(UBYTE(strategy), rows.data(), rowBytes, height, scratch.data());
+    return rows;
+}
+
+size_t Encode(const Bytes &rgba, uint32_t width, uint32_t height, int strategy, libdeflate_compressor *compressor,
+              Bytes *out)
+{
+    const Bytes rows = FilteredRows(rgba, width, height, strategy);
     out->resize(libdeflate_zlib_compress_bound(compressor, rows.size()));
     return libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out->data(), out->size());
 }
 
+// Deflated as the stand-in's strongest level does it: the fewer bytes of
+// zopfli's and libdeflate's level 12.
+size_t EncodeOptimally(const Bytes &rgba, uint32_t width, uint32_t height, int strategy,
+                       libdeflate_compressor *twelve, Bytes *out)
+{
+    const Bytes rows = FilteredRows(rgba, width, height, strategy);
+    out->resize(libdeflate_zlib_compress_bound(twelve, rows.size()));
+    const size_t byTwelve = libdeflate_zlib_compress(twelve, rows.data(), rows.size(), out->data(), out->size());
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = rows.size() < 200000 ? 15 : 5;
+    unsigned char *made = nullptr;
+    size_t madeLength = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, rows.data(), rows.size(), &made, &madeLength);
+    std::free(made);
+    return madeLength < byTwelve ? madeLength : byTwelve;
+}
+
 int Smallest(int count, char **paths)
 {
-    libdeflate_compressor *trial = libdeflate_alloc_compressor(1), *strongest = libdeflate_alloc_compressor(12);
+    libdeflate_compressor *trial = libdeflate_alloc_compressor(9), *twelve = libdeflate_alloc_compressor(12);
     std::map<Bytes, bool> seen;
     size_t total = 0;
     Bytes out;
@@ -115,10 +142,10 @@ int Smallest(int count, char **paths)
             if (made < fewest)
                 best = strategy, fewest = made;
         }
-        total += Encode(rgba, width, height, best, strongest, &out);
+        total += EncodeOptimally(rgba, width, height, best, twelve, &out);
     }
     libdeflate_free_compressor(trial);
-    libdeflate_free_compressor(strongest);
+    libdeflate_free_compressor(twelve);
     std::printf("%zu\n", total);
     return 0;
 }

@@ -61,7 +61,7 @@ mkdir -p out
 ratio() {
   local name=$1 target=$2 a=$3 b=$4 round
   for round in 1 2 3 4 5; do
-    hyperfine -N -w 2 -r $(( (runs + 4) / 5 )) --export-json "$work/case-$round.json" "$a" "$b" >/dev/null 2>&1
+    hyperfine -N -w "${warmups:-2}" -r $(( (runs + 4) / 5 )) --export-json "$work/case-$round.json" "$a" "$b" >/dev/null 2>&1
   done
   /usr/bin/python3 - "$name" "$target" "$work"/case-?.json <<'PYTHON'
 import json, statistics, sys

@@ -24,7 +24,8 @@ BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYT
 BOOL PngIsWhole(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height);
 
 // The levels PNG elements are deflated at: by default, and the strongest;
-// and the fast one the smallest's filter strategies are tried at.
+// and the one the smallest's filter strategies are tried at, whose ranking
+// of them is the strongest's far more often than a fast level's.
 inline constexpr LONG PngDeflateLevel = 9;
-inline constexpr LONG PngSmallestLevel = 12;
-inline constexpr LONG PngTrialLevel = 1;
+inline constexpr LONG PngSmallestLevel = 13;
+inline constexpr LONG PngTrialLevel = 9;

@@ -76,12 +76,12 @@ enum : Tag {
     // ULONG *: where a write stores how many PNG elements the profile
     // called for that it left out, having no deflate library to make them.
     EMBLEMW_GetLeftOut = EMBLEMW_Dummy + 7,
-    // BOOL: PNG elements in the fewest bytes the writer can make, several
+    // BOOL: PNG elements in the fewest bytes the writer can make, many
     // times slower: each of the five filters for every row and the per-row
-    // choice deflated at a fast level, the fewest bytes' way at the
-    // strongest, a picture of the same pixels as another encoded once, and
-    // a PNG the picture came with stored only when it is smaller than that.
-    // FALSE by default.
+    // choice deflated at level 9, the fewest bytes' way at the deflate
+    // library's strongest (an iterated optimal parse), a picture of the
+    // same pixels as another encoded once, and a PNG the picture came with
+    // stored only when it is smaller than that. FALSE by default.
     EMBLEMW_Smallest = EMBLEMW_Dummy + 8,
     // const EmblemRawElement *: elements the writer makes nothing of (a
     // version, a name, an info dictionary), written as they are after the

@@ -21,7 +21,8 @@ struct DeflateIFace : Interface {
     LONG (*vZlibInflatedLength)(DeflateIFace *Self, DeflateDecompressor *decompressor, CONST_APTR in, ULONG inLength,
                                 APTR out, ULONG outLength);
 
-    // level 1 (fastest) to 12 (smallest); NULL without memory.
+    // level 1 (fastest) to 12, and 13: the smallest, an iterated optimal
+    // parse many times slower than 12; NULL without memory.
     DeflateCompressor *AllocCompressor(LONG level) { return vAllocCompressor(this, level); }
     void FreeCompressor(DeflateCompressor *compressor) { vFreeCompressor(this, compressor); }
     // The most bytes a zlib stream of length bytes can take.

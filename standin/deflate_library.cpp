@@ -1,6 +1,12 @@
-// "deflate.library" over libdeflate: every compressor and decompressor is
-// counted, and making a compressor can be made to fail.
+// "deflate.library" over libdeflate, and zopfli for its strongest level:
+// every compressor and decompressor is counted, and making a compressor can
+// be made to fail.
 #include <libdeflate.h>
+#include <zopfli/zopfli.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "host/deflate.h"
 #include "standin/deflate_library.h"
@@ -9,11 +15,30 @@
 namespace standin {
 namespace {
 
+// Levels 1 to 12 are libdeflate's. 13 is zopfli's iterated optimal parse
+// beside libdeflate's strongest, the fewer bytes of the two.
+const LONG OptimalParse = 13;
+
+struct Compressor {
+    libdeflate_compressor *c_Libdeflate;
+    bool c_Optimal;
+};
+
+libdeflate_compressor *LibdeflateOf(DeflateCompressor *compressor)
+{
+    return reinterpret_cast<Compressor *>(compressor)->c_Libdeflate;
+}
+
 DeflateCompressor *AllocCompressor(DeflateIFace *, LONG level)
 {
-    if (level < 1 || level > 12 || ShouldFail(Allocation::Compressor))
+    if (level < 1 || level > OptimalParse || ShouldFail(Allocation::Compressor))
         return nullptr;
-    libdeflate_compressor *compressor = libdeflate_alloc_compressor(level);
+    auto *compressor = new (std::nothrow) Compressor{libdeflate_alloc_compressor(level < OptimalParse ? level : 12),
+                                                     level == OptimalParse};
+    if (compressor && !compressor->c_Libdeflate) {
+        delete compressor;
+        compressor = nullptr;
+    }
     if (compressor)
         CountUp(Resource::CodecObject);
     return reinterpret_cast<DeflateCompressor *>(compressor);
@@ -23,19 +48,41 @@ void FreeCompressor(DeflateIFace *, DeflateCompressor *compressor)
 {
     if (!compressor)
         return;
-    libdeflate_free_compressor(reinterpret_cast<libdeflate_compressor *>(compressor));
+    libdeflate_free_compressor(LibdeflateOf(compressor));
+    delete reinterpret_cast<Compressor *>(compressor);
     CountDown(Resource::CodecObject);
 }
 
 ULONG CompressBound(DeflateIFace *, DeflateCompressor *compressor, ULONG length)
 {
-    const size_t bound = libdeflate_zlib_compress_bound(reinterpret_cast<libdeflate_compressor *>(compressor), length);
+    const size_t bound = libdeflate_zlib_compress_bound(LibdeflateOf(compressor), length);
     return bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(bound);
+}
+
+// zopflipng's iterations: 15, and 5 for inputs of 200,000 bytes and more.
+// Its stream replaces level 12's in out where it is the smaller: on
+// photographic rows level 12 can make fewer bytes.
+void CompressOptimally(CONST_APTR in, ULONG inLength, APTR out, ULONG *outLength)
+{
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = inLength < 200000 ? 15 : 5;
+    unsigned char *made = nullptr;
+    size_t madeLength = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, static_cast<const unsigned char *>(in), inLength, &made, &madeLength);
+    if (made && madeLength < *outLength) {
+        std::memcpy(out, made, madeLength);
+        *outLength = ULONG(madeLength);
+    }
+    std::free(made);
 }
 
 ULONG Compress(DeflateIFace *, DeflateCompressor *compressor, CONST_APTR in, ULONG inLength, APTR out, ULONG outLength)
 {
-    return ULONG(libdeflate_zlib_compress(reinterpret_cast<libdeflate_compressor *>(compressor), in, inLength, out, outLength));
+    ULONG made = ULONG(libdeflate_zlib_compress(LibdeflateOf(compressor), in, inLength, out, outLength));
+    if (made && reinterpret_cast<Compressor *>(compressor)->c_Optimal)
+        CompressOptimally(in, inLength, out, &made);
+    return made;
 }
 
 DeflateDecompressor *AllocDecompressor(DeflateIFace *)

@@ -1,5 +1,5 @@
 // "deflate.library": zlib streams for the class's PNG payloads, done by
-// libdeflate.
+// libdeflate and, at the strongest level, zopfli.
 #pragma once
 
 #include "host/exec.h"
