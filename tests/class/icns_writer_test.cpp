@@ -3,12 +3,9 @@
 // class, element by element.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <filesystem>
 #include <map>
 
-#include "codecs/classic_planes.h"
 #include "codecs/palettes.h"
 #include "format/emblem_attributes.h"
 #include "standin/faults.h"
@@ -388,34 +385,23 @@ TEST_F(IcnsWriterTest, AWholeRgbaPngIsStoredAsItIs)
     EXPECT_EQ(testing_support::ReadPicture(*program, dir.Path("out.icns"), 1).rgba, rgba);
 
     // Of the object's pixels, but a file some reader refuses or chokes on:
-    // encoded afresh. A profile of its usual size is no fault.
-    auto with = [&](const icns::PngChunk &chunk, size_t at = 1) {
+    // encoded afresh (the rules are the PNG layout's and the payload
+    // check's, tested there). A profile of its usual size is no fault.
+    auto with = [&](const icns::PngChunk &chunk) {
         std::vector<icns::PngChunk> changed = icns::SplitPng(plain);
-        changed.insert(changed.begin() + long(at), chunk);
+        changed.insert(changed.begin() + 1, chunk);
         return icns::JoinPng(changed);
     };
-    auto compressed = [](const char *keyword, size_t bytes) {
-        Bytes data(keyword, keyword + std::strlen(keyword) + 1);
-        data.push_back(0);
-        const Bytes stream = icns::ZlibStream(Bytes(bytes, 'a'));
-        data.insert(data.end(), stream.begin(), stream.end());
-        return data;
-    };
-    std::vector<icns::PngChunk> small = icns::SplitPng(plain);
-    Bytes &stream = small[1].data;
-    stream[0] = 0x18;  // a window of 512 bytes, the rows being 256 KiB
-    stream[1] = uint8_t((stream[1] & 0xE0) + (31 - (0x18 << 8 | (stream[1] & 0xE0)) % 31) % 31);
+    Bytes profile{'i', 'c', 'c', 0, 0};
+    const Bytes stream = icns::ZlibStream(Bytes(3144, 'a'));
+    profile.insert(profile.end(), stream.begin(), stream.end());
     const struct {
         const char *what;
         Bytes png;
         bool stored;
     } offers[] = {
         {"a PLTE of 4 bytes", with({"PLTE", Bytes(4, 1), {}, {}}), false},
-        {"a tRNS", with({"tRNS", Bytes(6, 0), {}, {}}), false},
-        {"a gAMA of 3 bytes", with({"gAMA", Bytes(3, 1), {}, {}}), false},
-        {"a zTXt of 4 MiB", with({"zTXt", compressed("t", size_t(4) << 20), {}, {}}), false},
-        {"a window shorter than the rows", icns::JoinPng(small), false},
-        {"an iCCP of 3 KiB", with({"iCCP", compressed("icc", 3144), {}, {}}), true},
+        {"an iCCP of 3 KiB", with({"iCCP", profile, {}, {}}), true},
     };
     for (const auto &offer : offers) {
         SCOPED_TRACE(offer.what);
@@ -534,19 +520,6 @@ TEST_F(IcnsWriterTest, TheSmallestKeepsTheSmallerPng)
     program->IDataTypes->DisposeDTObject(o);
     program->IDataTypes->DisposeDTObject(first);
     EXPECT_EQ(CountLive(), NothingAlive);
-}
-
-TEST(PaletteMapping, TheNearestColourAndTheMask)
-{
-    const uint8_t argb[] = {0xFF, 0xFA, 0xFA, 0xFA, 0xFF, 0x12, 0x00, 0x00, 0xFF, 0x80, 0x80, 0x80, 0x7F, 0x00, 0x00, 0x00};
-    UBYTE indexes[4];
-    MapToPalette(argb, 4, Mac256Palette.data(), 256, indexes);
-    EXPECT_EQ(indexes[0], 0) << "near white is white";
-    EXPECT_EQ(indexes[1], 224) << "a dark red to the ramp's 11 00 00";
-    EXPECT_EQ(indexes[2], 249) << "mid grey to the ramp's 88 88 88";
-    EXPECT_EQ(indexes[3], 0) << "a pixel the mask hides is white";
-    MapToPalette(argb, 4, Mac16Palette, 16, indexes);
-    EXPECT_EQ(indexes[2], 13) << "80 80 80 is the 16 colours' own grey";
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// The chunk rules a PNG must keep to be stored as it is, its zlib header,
+// and its size read from the header alone.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "format/png_layout.h"
+#include "tests/support/icns_writer.h"
+
+namespace {
+
+using icns::Bytes;
+using icns::PngChunk;
+
+// CRCs and inflating by zlib; the image data gathered.
+struct ZlibReader : PngChunkReader {
+    Bytes imageData;
+
+    ZlibReader()
+    {
+        pcr_Crc32 = [](PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length) {
+            return ULONG(crc32(crc, data, length));
+        };
+        pcr_ImageData = [](PngChunkReader *self, const UBYTE *data, ULONG length) -> BOOL {
+            auto &gathered = static_cast<ZlibReader *>(self)->imageData;
+            gathered.insert(gathered.end(), data, data + length);
+            return TRUE;
+        };
+        pcr_InflatedLength = [](PngChunkReader *, const UBYTE *data, ULONG length, ULONG limit) -> LONG {
+            Bytes out(size_t(limit) + 1);
+            uLongf made = uLongf(out.size());
+            uLong used = length;
+            const int status = uncompress2(out.data(), &made, data, &used);
+            return status == Z_OK && used == length && made <= limit ? LONG(made) : -1;
+        };
+    }
+};
+
+bool Walks(const Bytes &png, ULONG side)
+{
+    ZlibReader reader;
+    return WalkRgba8Png(png.data(), ULONG(png.size()), side, side, &reader);
+}
+
+Bytes Compressed(const char *keyword, size_t bytes)
+{
+    Bytes data(keyword, keyword + std::strlen(keyword) + 1);
+    data.push_back(0);
+    const Bytes stream = icns::ZlibStream(Bytes(bytes, 'a'));
+    data.insert(data.end(), stream.begin(), stream.end());
+    return data;
+}
+
+TEST(PngLayout, TheChunksOfAStoredPng)
+{
+    Bytes argb;
+    for (int i = 0; i < 16 * 16; i++)
+        argb.insert(argb.end(), {uint8_t(i), uint8_t(i * 3), 0x40, uint8_t(255 - i)});
+    const Bytes plain = icns::EncodePngFromArgb(16, 16, argb);
+    const std::vector<PngChunk> chunks = icns::SplitPng(plain);  // IHDR IDAT IEND
+    auto with = [&](const PngChunk &chunk, size_t at = 1) {
+        std::vector<PngChunk> changed = chunks;
+        changed.insert(changed.begin() + long(at), chunk);
+        return icns::JoinPng(changed);
+    };
+    auto changed = [&](size_t index, auto change) {
+        std::vector<PngChunk> copy = chunks;
+        change(copy[index]);
+        return icns::JoinPng(copy);
+    };
+    std::vector<PngChunk> split = chunks;
+    const Bytes stream = split[1].data;
+    split[1].data.assign(stream.begin(), stream.begin() + 10);
+    split.insert(split.begin() + 2, PngChunk{"IDAT", Bytes(stream.begin() + 10, stream.end()), {}, {}});
+    std::vector<PngChunk> apart = split;
+    apart.insert(apart.begin() + 2, PngChunk{"tEXt", Bytes{'a', 0, 'b'}, {}, {}});
+    Bytes trailing = plain;
+    trailing.push_back(0);
+
+    const struct {
+        const char *what;
+        Bytes png;
+        bool walks;
+    } cases[] = {
+        {"a plain RGBA PNG", plain, true},
+        {"a text chunk", with({"tEXt", Bytes{'C', 0, 'h', 'i'}, {}, {}}), true},
+        {"an iCCP of 3 KiB", with({"iCCP", Compressed("icc", 3144), {}, {}}), true},
+        {"the image data in two chunks", icns::JoinPng(split), true},
+        {"a private ancillary chunk", with({"prVt", Bytes{1}, {}, {}}), true},
+        {"the image data split by a chunk", icns::JoinPng(apart), false},
+        {"a PLTE of 4 bytes", with({"PLTE", Bytes(4, 1), {}, {}}), false},
+        {"a tRNS", with({"tRNS", Bytes(6, 0), {}, {}}), false},
+        {"a gAMA of 3 bytes", with({"gAMA", Bytes(3, 1), {}, {}}), false},
+        {"a gAMA after the image", with({"gAMA", Bytes(4, 1), {}, {}}, 2), false},
+        {"an sRGB", with({"sRGB", Bytes(1, 0), {}, {}}), true},
+        {"a zTXt of 4 MiB", with({"zTXt", Compressed("t", size_t(4) << 20), {}, {}}), false},
+        {"an acTL", with({"acTL", Bytes(8, 0), {}, {}}), false},
+        {"an unknown critical chunk", with({"CRIT", Bytes(1, 0), {}, {}}), false},
+        {"the reserved bit set", with({"text", Bytes{'a', 0, 'b'}, {}, {}}), false},
+        {"a wrong CRC", changed(1, [](PngChunk &c) { c.crc = 1; }), false},
+        {"a length past the end", changed(1, [](PngChunk &c) { c.length = 1u << 20; }), false},
+        {"interlaced", changed(0, [](PngChunk &c) { c.data[12] = 1; }), false},
+        {"RGB", changed(0, [](PngChunk &c) { c.data[9] = 2; }), false},
+        {"16-bit", changed(0, [](PngChunk &c) { c.data[8] = 16; }), false},
+        {"of another size", changed(0, [](PngChunk &c) { c.data[3] = 17; }), false},
+        {"IEND of a byte", changed(2, [](PngChunk &c) { c.data = {0}; }), false},
+        {"a byte after IEND", trailing, false},
+        {"no signature", Bytes(plain.begin() + 8, plain.end()), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Walks(c.png, 16), c.walks) << c.what;
+    // Two sRGB chunks: one may appear once.
+    std::vector<PngChunk> twice = chunks;
+    twice.insert(twice.begin() + 1, {{"sRGB", Bytes(1, 0), {}, {}}, {"sRGB", Bytes(1, 0), {}, {}}});
+    EXPECT_FALSE(Walks(icns::JoinPng(twice), 16)) << "two sRGB";
+
+    ZlibReader reader;
+    ASSERT_TRUE(WalkRgba8Png(plain.data(), ULONG(plain.size()), 16, 16, &reader));
+    EXPECT_EQ(reader.imageData, stream) << "the image data handed on whole";
+}
+
+TEST(PngLayout, AZlibHeaderMustFitTheData)
+{
+    // 0x78 0x9C: deflate, a 32 KiB window; 0x18 0x19: a 512-byte window.
+    const struct {
+        UBYTE cmf, flg;
+        UQUAD length;
+        bool fits;
+    } cases[] = {
+        {0x78, 0x9C, 1u << 20, true},   {0x78, 0x9C, 10, true},         {0x18, 0x19, 512, true},
+        {0x18, 0x19, 513, false},      {0x78, 0x9D, 100, false},        // check bits wrong
+        {0x78, 0xBB, 100, false},                                        // a preset dictionary
+        {0x79, 0x9C ^ 0x1F, 100, false},                                 // not deflate
+        {0x88, 0x98, 100, false},                                        // a window past 32 KiB
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bool(ZlibHeaderFits(c.cmf, c.flg, c.length)), c.fits)
+            << std::hex << int(c.cmf) << " " << int(c.flg) << " for " << std::dec << c.length;
+}
+
+TEST(PngLayout, TheSizeIsReadFromTheHeader)
+{
+    const Bytes png = icns::EncodePngFromArgb(3, 2, Bytes(3 * 2 * 4, 0x80));
+    ULONG width = 0, height = 0;
+    ASSERT_TRUE(ReadPngSize(png.data(), ULONG(png.size()), &width, &height));
+    EXPECT_EQ(width, 3u);
+    EXPECT_EQ(height, 2u);
+    std::vector<PngChunk> chunks = icns::SplitPng(png);
+    chunks[0].data[3] = 0;  // width 0
+    const Bytes empty = icns::JoinPng(chunks);
+    chunks[0].data[1] = 1;  // width 65536
+    const Bytes huge = icns::JoinPng(chunks);
+    for (const Bytes &refused : {empty, huge, Bytes(png.begin(), png.begin() + 20), Bytes(png.begin() + 1, png.end())})
+        EXPECT_FALSE(ReadPngSize(refused.data(), ULONG(refused.size()), &width, &height));
+}
+
+}  // namespace
