@@ -4,20 +4,16 @@
 #include "class/class_base.h"
 #include "class/decoders.h"
 #include "class/picture_sink.h"
-#include "format/big_endian.h"
 #include "format/payload_format.h"
-
-// Signature, then the IHDR chunk: length, "IHDR", width, height.
-static const ULONG HeaderBytes = 24;
+#include "format/png_layout.h"
 
 // The size the PNG claims must be the element's before anything is made,
 // so that a small file claiming a huge picture costs nothing.
 static ULONG CheckPngPayload(ElementInfo *info)
 {
-    const UBYTE *ihdr = info->ei_Data + sizeof PngSignature;
-    if (info->ei_DataLength < HeaderBytes || ReadBigEndian32(ihdr + 4) != MAKE_ID('I', 'H', 'D', 'R'))
+    ULONG width = 0, height = 0;
+    if (!ReadClaimedPngSize(info->ei_Data, info->ei_DataLength, &width, &height))
         return InvalidData(info, EMBLEMIC_PngHeader);
-    const ULONG width = ReadBigEndian32(ihdr + 8), height = ReadBigEndian32(ihdr + 12);
     if (!PayloadSizeAllowed(info, width, height))
         return InvalidData(info, EMBLEMIC_PngHeader);
     // A payload of its own size makes a picture of that size.

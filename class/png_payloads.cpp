@@ -1,28 +1,15 @@
 #include "class/png_payloads.h"
 
 #include "codecs/png_filters.h"
-#include "format/big_endian.h"
-#include "format/payload_format.h"
+#include "format/png_framing.h"
 #include "format/png_layout.h"
 
 namespace {
 
-const ULONG ChunkFraming = 12;  // length, type, CRC
-const ULONG HeaderChunkData = 13;
-
-// A chunk whose data is already in place after its length and type; its
-// length, type and CRC written around it. Returns the byte after it.
-UBYTE *CloseChunk(DeflateIFace *IDeflate, UBYTE *chunk, ULONG type, ULONG length)
+ULONG LibraryCrc32(ULONG crc, const UBYTE *data, ULONG length)
 {
-    WriteBigEndian32(chunk, length);
-    WriteBigEndian32(chunk + 4, type);
-    WriteBigEndian32(chunk + 8 + length, IDeflate->Crc32(0, chunk + 4, 4 + length));
-    return chunk + ChunkFraming + length;
+    return IDeflate->Crc32(crc, data, length);
 }
-
-}  // namespace
-
-namespace {
 
 const UBYTE Adaptive = PngFilterPaeth + 1;
 
@@ -79,35 +66,24 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCo
     UBYTE *unfiltered = trial ? static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED)) : rows;
     UBYTE *scratch = static_cast<UBYTE *>(IExec->AllocVec(AdaptiveFilterScratchBytes(rowBytes), MEMF_SHARED));
     const ULONG bound = IDeflate->ZlibCompressBound(compressor, rawBytes);
-    const ULONG framing = 8 + sizeof PngSignature + ChunkFraming + HeaderChunkData + 2 * ChunkFraming;
-    UBYTE *block = rows && unfiltered && scratch ? static_cast<UBYTE *>(IExec->AllocVec(framing + bound, MEMF_SHARED))
-                                                 : nullptr;
+    UBYTE *block = rows && unfiltered && scratch
+                       ? static_cast<UBYTE *>(IExec->AllocVec(8 + PngFramingBytes + bound, MEMF_SHARED))
+                       : nullptr;
     ULONG result = ERROR_NO_FREE_STORE;
     if (block) {
-        UBYTE *at = block + 8;
-        for (ULONG i = 0; i < sizeof PngSignature; i++)
-            *at++ = PngSignature[i];
+        UBYTE *stream = BeginRgba8Png(block + 8, width, height, LibraryCrc32);
         RowsOfPixels(argb, width, height, unfiltered);
         UBYTE strategy = Adaptive;
         if (trial) {
-            strategy = BestStrategy(trial, unfiltered, rows, rawBytes, rowBytes, height, scratch, at + 8, bound);
+            strategy = BestStrategy(trial, unfiltered, rows, rawBytes, rowBytes, height, scratch, stream, bound);
             for (ULONG i = 0; i < rawBytes; i++)
                 rows[i] = unfiltered[i];
         }
         Filter(strategy, rows, rowBytes, height, scratch);
-        WriteBigEndian32(at + 8, width);
-        WriteBigEndian32(at + 12, height);
-        // 8 bits, RGBA, deflate, filtered per row, not interlaced.
-        const UBYTE depthAndType[5] = {8, 6, 0, 0, 0};
-        for (ULONG i = 0; i < sizeof depthAndType; i++)
-            at[16 + i] = depthAndType[i];
-        at = CloseChunk(IDeflate, at, MAKE_ID('I', 'H', 'D', 'R'), HeaderChunkData);
-        const ULONG deflated = IDeflate->ZlibCompress(compressor, rows, rawBytes, at + 8, bound);
+        const ULONG deflated = IDeflate->ZlibCompress(compressor, rows, rawBytes, stream, bound);
         if (deflated != 0) {
-            at = CloseChunk(IDeflate, at, MAKE_ID('I', 'D', 'A', 'T'), deflated);
-            at = CloseChunk(IDeflate, at, MAKE_ID('I', 'E', 'N', 'D'), 0);
             *element = block;
-            *length = ULONG(at - block);
+            *length = ULONG(EndRgba8Png(stream, deflated, LibraryCrc32) - block);
             block = nullptr;
             result = 0;
         }
@@ -145,7 +121,7 @@ LONG InflatedLength(PngChunkReader *reader, const UBYTE *data, ULONG length, ULO
 
 ULONG ChunkCrc(PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length)
 {
-    return IDeflate->Crc32(crc, data, length);
+    return LibraryCrc32(crc, data, length);
 }
 
 BOOL GatherImageData(PngChunkReader *reader, const UBYTE *data, ULONG length)
@@ -169,7 +145,8 @@ BOOL RowsArePixels(const UBYTE *rows, const UBYTE *argb, ULONG width, ULONG heig
 }
 
 // The PNG's filtered rows, inflated from its one stream after the walk, into
-// a block for FreeVec; NULL when it is not of the rules, or memory is short.
+// a block for FreeVec; NULL when it or its rows are not of the rules, or
+// memory is short.
 UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height)
 {
     ExecIFace *IExec = base->IExec;
@@ -188,12 +165,14 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     reader.gr_Inflated = nullptr;
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
     ULONG used = 0;
+    PngRowsCheck check;
+    BeginPngRowsCheck(&check, width, height);
     const BOOL whole = reader.gr_Stream && rows && reader.gr_Decompressor &&
                        WalkRgba8Png(png, length, width, height, &reader) && reader.gr_Length >= 2 &&
                        ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
                        IDeflate->ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows,
                                                 ULONG(rawBytes), &used) &&
-                       used == reader.gr_Length;
+                       used == reader.gr_Length && CheckPngRows(&check, rows, ULONG(rawBytes)) && PngRowsComplete(&check);
     IDeflate->FreeDecompressor(reader.gr_Decompressor);
     IExec->FreeVec(reader.gr_Inflated);
     IExec->FreeVec(reader.gr_Stream);
@@ -203,13 +182,6 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     return nullptr;
 }
 
-BOOL FilterBytesValid(const UBYTE *rows, ULONG rowBytes, ULONG height)
-{
-    for (ULONG y = 0; y < height; y++)
-        if (rows[y * rowBytes] > PngFilterPaeth)
-            return FALSE;
-    return TRUE;
-}
 
 }  // namespace
 
@@ -224,7 +196,6 @@ BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYT
 BOOL PngIsWhole(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height)
 {
     UBYTE *rows = InflateWholePng(base, png, length, width, height);
-    const BOOL whole = rows && FilterBytesValid(rows, 1 + width * 4, height);
     base->IExec->FreeVec(rows);
-    return whole;
+    return rows != nullptr;
 }

@@ -171,6 +171,15 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
     return FALSE;
 }
 
+BOOL ReadClaimedPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
+{
+    if (!bytes || length < sizeof PngSignature + 16 || ReadBigEndian32(bytes + 12) != MAKE_ID('I', 'H', 'D', 'R'))
+        return FALSE;
+    *width = ReadBigEndian32(bytes + 16);
+    *height = ReadBigEndian32(bytes + 20);
+    return TRUE;
+}
+
 BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
 {
     if (!bytes || length < sizeof PngSignature + 8 + 13 + 4)
@@ -178,9 +187,28 @@ BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
     for (ULONG i = 0; i < sizeof PngSignature; i++)
         if (bytes[i] != PngSignature[i])
             return FALSE;
-    if (ReadBigEndian32(bytes + 8) != 13 || ReadBigEndian32(bytes + 12) != MAKE_ID('I', 'H', 'D', 'R'))
+    if (ReadBigEndian32(bytes + 8) != 13 || !ReadClaimedPngSize(bytes, length, width, height))
         return FALSE;
-    *width = ReadBigEndian32(bytes + 16);
-    *height = ReadBigEndian32(bytes + 20);
     return *width != 0 && *height != 0 && *width <= 0xFFFF && *height <= 0xFFFF;
+}
+
+void BeginPngRowsCheck(PngRowsCheck *check, ULONG width, ULONG height)
+{
+    check->prc_RowBytes = 1 + UQUAD(width) * 4;
+    check->prc_Expected = FilteredRowBytes(width, height);
+    check->prc_Made = 0;
+}
+
+BOOL CheckPngRows(PngRowsCheck *check, const UBYTE *inflated, ULONG length)
+{
+    if (length > check->prc_Expected - check->prc_Made)
+        return FALSE;
+    const UQUAD end = check->prc_Made + length;
+    // The first row that begins in this window.
+    for (UQUAD row = (check->prc_Made + check->prc_RowBytes - 1) / check->prc_RowBytes * check->prc_RowBytes; row < end;
+         row += check->prc_RowBytes)
+        if (inflated[row - check->prc_Made] > 4)  // Paeth, the last filter
+            return FALSE;
+    check->prc_Made = end;
+    return TRUE;
 }

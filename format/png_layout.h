@@ -46,6 +46,26 @@ BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength);
 // The size a PNG's header gives: FALSE when bytes begin with no signature
 // and IHDR chunk, or give a side of 0 or over 65535 (no picture is larger).
 BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height);
+// The size an IHDR claims where a PNG's signature puts it, unchecked: FALSE
+// only when bytes are shorter than that or the chunk there is no IHDR.
+BOOL ReadClaimedPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height);
+
+// The image data's filtered rows judged as they are inflated, a window at a
+// time or all at once: each row begins with a filter PNG has, and there is
+// no byte past the last row.
+struct PngRowsCheck {
+    UQUAD prc_RowBytes;
+    UQUAD prc_Expected;
+    UQUAD prc_Made;
+};
+void BeginPngRowsCheck(PngRowsCheck *check, ULONG width, ULONG height);
+// FALSE when the next length bytes inflated break either rule.
+BOOL CheckPngRows(PngRowsCheck *check, const UBYTE *inflated, ULONG length);
+// Whether every row has been made.
+inline BOOL PngRowsComplete(const PngRowsCheck *check)
+{
+    return check->prc_Made == check->prc_Expected;
+}
 
 // The bytes of the filtered rows of such a PNG.
 constexpr UQUAD FilteredRowBytes(ULONG width, ULONG height)

@@ -13,6 +13,7 @@
 #include "format/big_endian.h"
 #include "format/catalogue.h"
 #include "format/payload_format.h"
+#include "format/png_layout.h"
 #include "format/write_catalogue.h"
 
 namespace emblem {
@@ -75,9 +76,10 @@ uint32_t ScaleOfName(const std::string &path)
 std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG family, SourceKind kind,
                     Inputs *inputs)
 {
-    if (bytes.size() < 8 + 25 || ReadBigEndian32(&bytes[12]) != MAKE_ID('I', 'H', 'D', 'R'))
+    ULONG width = 0, height = 0;
+    // The signature and the whole IHDR chunk.
+    if (bytes.size() < 8 + 25 || !ReadClaimedPngSize(bytes.data(), ULONG(bytes.size()), &width, &height))
         return ShownName(path) + ": not a PNG file (its header is cut short)";
-    const uint32_t width = ReadBigEndian32(&bytes[16]), height = ReadBigEndian32(&bytes[20]);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width == 0 || height == 0 || width > LargestPng || height > LargestPng)
         return ShownName(path) + ": a PNG of " + size + ", above 8192x8192; not decoded";

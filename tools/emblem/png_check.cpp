@@ -19,8 +19,9 @@ namespace {
 // sums several times faster than zlib.
 class RowStream {
 public:
-    RowStream(uint32_t width, uint32_t height) : rowBytes_(1 + uint64_t(width) * 4), wanted_(rowBytes_ * height)
+    RowStream(uint32_t width, uint32_t height)
     {
+        BeginPngRowsCheck(&rows_, width, height);
         ok_ = inflateInit2(&z_, -15) == Z_OK;
     }
     ~RowStream() { inflateEnd(&z_); }
@@ -33,7 +34,7 @@ public:
             header_.push_back(*data);
         if (ok_ && header_.size() == 2 && !headerChecked_) {
             headerChecked_ = true;
-            ok_ = ZlibHeaderFits(header_[0], header_[1], wanted_);
+            ok_ = ZlibHeaderFits(header_[0], header_[1], rows_.prc_Expected);
         }
         z_.next_in = const_cast<Bytef *>(data);
         z_.avail_in = uInt(length);
@@ -43,13 +44,9 @@ public:
             z_.avail_out = sizeof window;
             const int status = inflate(&z_, Z_NO_FLUSH);
             const size_t made = sizeof window - z_.avail_out;
-            if ((status != Z_OK && status != Z_STREAM_END) || made > wanted_ - produced_)
+            if ((status != Z_OK && status != Z_STREAM_END) || !CheckPngRows(&rows_, window, ULONG(made)))
                 return ok_ = false;
-            for (uint64_t row = (produced_ + rowBytes_ - 1) / rowBytes_ * rowBytes_; row < produced_ + made; row += rowBytes_)
-                if (window[row - produced_] > 4)
-                    return ok_ = false;
             adler_ = libdeflate_adler32(adler_, window, made);
-            produced_ += made;
             ended_ = status == Z_STREAM_END;
         }
         if (ended_) {
@@ -60,11 +57,14 @@ public:
         return ok_;
     }
 
-    bool Whole() const { return ok_ && ended_ && produced_ == wanted_ && trailer_.size() == 4 && ReadBigEndian32(trailer_.data()) == adler_; }
+    bool Whole() const
+    {
+        return ok_ && ended_ && PngRowsComplete(&rows_) && trailer_.size() == 4 && ReadBigEndian32(trailer_.data()) == adler_;
+    }
 
 private:
     z_stream z_{};
-    uint64_t rowBytes_, wanted_, produced_ = 0;
+    PngRowsCheck rows_;
     uint32_t adler_ = 1;
     std::vector<uint8_t> header_, trailer_;
     bool ok_ = false, headerChecked_ = false, ended_ = false;

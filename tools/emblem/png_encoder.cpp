@@ -2,12 +2,10 @@
 
 #include <libdeflate.h>
 
-#include <cstring>
 #include <vector>
 
 #include "codecs/png_filters.h"
-#include "format/big_endian.h"
-#include "format/payload_format.h"
+#include "format/png_framing.h"
 
 namespace emblem {
 namespace {
@@ -30,18 +28,10 @@ libdeflate_compressor *CompressorFor(int level)
     return kept.byLevel[level];
 }
 
-// A chunk whose data is already in place after its length and type; its
-// length, type and CRC written around it. Returns the byte after it.
-uint8_t *CloseChunk(uint8_t *chunk, const char *type, size_t length)
+ULONG Crc32(ULONG crc, const UBYTE *data, ULONG length)
 {
-    WriteBigEndian32(chunk, ULONG(length));
-    std::memcpy(chunk + 4, type, 4);
-    WriteBigEndian32(chunk + 8 + length, libdeflate_crc32(0, chunk + 4, 4 + length));
-    return chunk + 12 + length;
+    return ULONG(libdeflate_crc32(crc, data, length));
 }
-
-const size_t HeaderChunk = 12 + 13;
-const size_t Framing = sizeof PngSignature + HeaderChunk + 12 + 12;  // and IDAT's and IEND's framing
 
 }  // namespace
 
@@ -69,28 +59,19 @@ PngFile EncodePng(PngRows &rows, bool smallest, std::string *failure)
         FilterRowsUp(rows.data(), ULONG(rows.rowBytes()), rows.height());
     }
     const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    png.bytes.reset(new (std::nothrow) uint8_t[Framing + bound]);
+    png.bytes.reset(new (std::nothrow) uint8_t[PngFramingBytes + bound]);
     if (!png.bytes) {
         *failure = "out of memory";
         return png;
     }
-    uint8_t *at = png.bytes.get();
-    std::memcpy(at, PngSignature, sizeof PngSignature);
-    at += sizeof PngSignature;
-    WriteBigEndian32(at + 8, rows.width());
-    WriteBigEndian32(at + 12, rows.height());
-    const uint8_t depthAndType[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, filtered per row, not interlaced
-    std::memcpy(at + 16, depthAndType, sizeof depthAndType);
-    at = CloseChunk(at, "IHDR", 13);
-    const size_t deflated = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), at + 8, bound);
+    uint8_t *stream = BeginRgba8Png(png.bytes.get(), rows.width(), rows.height(), Crc32);
+    const size_t deflated = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), stream, bound);
     if (deflated == 0) {
         *failure = "the picture could not be compressed";
         png.bytes.reset();
         return png;
     }
-    at = CloseChunk(at, "IDAT", deflated);
-    at = CloseChunk(at, "IEND", 0);
-    png.size = size_t(at - png.bytes.get());
+    png.size = size_t(EndRgba8Png(stream, ULONG(deflated), Crc32) - png.bytes.get());
     return png;
 }
 
