@@ -155,4 +155,38 @@ TEST(PngLayout, TheSizeIsReadFromTheHeader)
         EXPECT_FALSE(ReadPngSize(refused.data(), ULONG(refused.size()), &width, &height));
 }
 
+// Two rows of 2 pixels (9 bytes each), fed in windows that split them.
+TEST(PngLayout, RowsAreJudgedAsTheyAreInflated)
+{
+    Bytes rows(18, 0x77);
+    rows[0] = 4;
+    rows[9] = 1;
+    auto judge = [](const Bytes &bytes, std::initializer_list<size_t> windows, bool *complete) {
+        PngRowsCheck check;
+        BeginPngRowsCheck(&check, 2, 2);
+        size_t at = 0;
+        for (size_t window : windows) {
+            if (!CheckPngRows(&check, bytes.data() + at, ULONG(window)))
+                return false;
+            at += window;
+        }
+        *complete = PngRowsComplete(&check);
+        return true;
+    };
+    bool complete = false;
+    EXPECT_TRUE(judge(rows, {18}, &complete));
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(judge(rows, {4, 6, 8}, &complete)) << "a row begun in the middle of a window";
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(judge(rows, {9}, &complete));
+    EXPECT_FALSE(complete) << "a row short";
+    Bytes badFilter = rows;
+    badFilter[9] = 5;
+    EXPECT_FALSE(judge(badFilter, {9, 9}, &complete)) << "a filter PNG has not, beginning a window";
+    EXPECT_FALSE(judge(badFilter, {5, 13}, &complete)) << "the same inside one";
+    Bytes longer = rows;
+    longer.push_back(0);
+    EXPECT_FALSE(judge(longer, {10, 9}, &complete)) << "a byte past the last row";
+}
+
 }  // namespace
