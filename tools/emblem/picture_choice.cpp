@@ -71,6 +71,15 @@ PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info)
     return kind;
 }
 
+PictureKind WithOwnSize(PictureKind kind, const PictureInfo &info)
+{
+    if (info.width && info.height) {
+        kind.width = info.width;
+        kind.height = info.height;
+    }
+    return kind;
+}
+
 bool MayHaveOwnSize(const PictureKind &kind)
 {
     const CatalogueEntry *entry = EntryOf(kind.type);

@@ -28,6 +28,8 @@ std::vector<PictureKind> KindsOf(const Directory &directory);
 std::optional<PictureKind> KindAt(const Directory &directory, ULONG picture);
 // The kind of a picture that was loaded, as far as its header tells.
 PictureKind KindOfLoaded(ULONG picture, const PictureInfo &info);
+// The kind with the size its payload's header gives, where it gives one.
+PictureKind WithOwnSize(PictureKind kind, const PictureInfo &info);
 // Whether the picture's element may hold a payload of its own size (PNG or
 // JPEG 2000), which only its header tells.
 bool MayHaveOwnSize(const PictureKind &kind);
