@@ -1,0 +1,147 @@
+#include "tools/emblem/messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "format/emblem_attributes.h"
+#include "host/dos.h"
+#include "format/payload_format.h"
+
+namespace emblem {
+
+std::string ShownName(const std::string &name)
+{
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), control))
+        return name;
+    std::string shown;
+    bool quoted = false;
+    for (const unsigned char c : name) {
+        if (control(c)) {
+            if (quoted)
+                shown += '\'';
+            quoted = false;
+            static const char Letters[] = "abtnvfr";
+            char escape[8];
+            if (c >= '\a' && c <= '\r')
+                std::snprintf(escape, sizeof escape, "\\%c", Letters[c - '\a']);
+            else
+                std::snprintf(escape, sizeof escape, "\\%03o", c);
+            shown += std::string("$'") + escape + "'";
+            continue;
+        }
+        if (!quoted)
+            shown += '\'';
+        quoted = true;
+        shown += c == '\'' ? std::string("'\\''") : std::string(1, char(c));
+    }
+    return quoted ? shown + '\'' : shown;
+}
+
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause)
+{
+    std::string line = (file == "-" ? "standard input" : ShownName(file)) + ": ";
+    if (picture)
+        line += "picture " + std::to_string(*picture) + ": ";
+    line += error.message;
+    if (error.code != 0)
+        line += " (error " + std::to_string(error.code) + ")";
+    if (withCause && error.cause != EMBLEMIC_None)
+        line += ": " + CauseText(error.cause);
+    return line;
+}
+
+std::string CauseText(ULONG cause)
+{
+    static const char *const Texts[] = {
+        "",
+        "an element's length is 8 or less",
+        "the payload is longer than its kind could ever need",
+        "the payload holds none of the codings its kind may hold",
+        "the one-bit payload is not its two planes",
+        "the indexed payload is not one index for each pixel",
+        "the one-bit partner holding the mask is shorter than its two planes",
+        "the run-length channels are damaged",
+        "the 8-bit mask holds fewer bytes than the picture has pixels",
+        "the ARGB planes end before the picture does",
+        "the PNG's header is not of its kind's size",
+        "the PNG cannot be decoded to a picture of its kind's size",
+        "the JPEG 2000 header's components, size or tiles are not its kind's",
+        "the JPEG 2000 codestream cannot be decoded to four components of its kind's size",
+    };
+    return cause < sizeof Texts / sizeof Texts[0] ? Texts[cause] : "cause " + std::to_string(cause);
+}
+
+std::string TypeName(ULONG type)
+{
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(type >> shift);
+        name += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return name;
+}
+
+const char *FamilyName(ULONG family)
+{
+    switch (family) {
+    case EMBLEMFAM_Selected: return "selected";
+    case EMBLEMFAM_Template: return "template";
+    case EMBLEMFAM_Dark: return "dark";
+    default: return "plain";
+    }
+}
+
+bool IsStream(const std::string &path)
+{
+    struct stat info;
+    return path == "-" || (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)));
+}
+
+LONG CodeOfProblem(const std::string &problem, LONG code)
+{
+    if (problem == NotIcns)
+        return DTERROR_UNKNOWN_DATATYPE;
+    if (problem == std::strerror(EISDIR))
+        return ERROR_OBJECT_WRONG_TYPE;
+    return code;
+}
+
+std::optional<std::string> FileProblem(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    struct stat info;
+    uint8_t magic[4] = {};
+    std::optional<std::string> problem;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        problem = std::strerror(EISDIR);
+    else if (::read(fd, magic, sizeof magic) != ssize_t(sizeof magic) || !std::equal(magic, magic + 4, IconHeaderBytes))
+        problem = NotIcns;
+    ::close(fd);
+    return problem;
+}
+
+std::string CreateHint(const std::string &path)
+{
+    const std::filesystem::path named(path);
+    std::error_code error;
+    bool made = false;
+    if (std::filesystem::is_directory(named, error)) {
+        made = named.extension() == ".iconset" || named.parent_path().extension() == ".iconset";
+    } else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        uint8_t magic[8] = {};
+        made = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && std::equal(magic, magic + 8, PngSignature);
+        ::close(fd);
+    }
+    return made ? "; emblem create makes icns files" : "";
+}
+
+}  // namespace emblem
