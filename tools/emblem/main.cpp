@@ -6,6 +6,7 @@
 #include "tools/emblem/help.h"
 #include "tools/emblem/output.h"
 #include "tools/emblem/process_start.h"
+#include "tools/emblem/temporary_files.h"
 #include "tools/emblem/session.h"
 
 namespace emblem {

@@ -24,11 +24,6 @@ struct OutputResult {
 };
 OutputResult WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync);
 
-// Removes the temporary files still being written when a signal that ends
-// the process arrives (INT, TERM, HUP, QUIT, PIPE and the rest), then dies
-// of that signal. Called once, before any thread.
-void RemoveTemporariesOnSignals();
-
 // Flushes and closes standard output; false, with a message on standard
 // error unless a write to it already failed, when what was written did not
 // all arrive.
