@@ -27,6 +27,7 @@
 #include "codecs/png_filters.h"
 #include "codecs/resample.h"
 #include "format/big_endian.h"
+#include "tests/support/icns_walk.h"
 
 namespace {
 
@@ -51,15 +52,11 @@ bool Check(const Bytes &png, libdeflate_decompressor *inflater)
         return false;
     const uint32_t width = ReadBigEndian32(&png[16]), height = ReadBigEndian32(&png[20]);
     Bytes stream;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = ReadBigEndian32(&png[at]);
-        if (length > png.size() - at - 12)
+    for (const icns::Piece &chunk : icns::WalkPngChunks(png.data(), png.size())) {
+        if (libdeflate_crc32(0, &png[chunk.at + 4], 4 + chunk.length) != ReadBigEndian32(&png[chunk.data + chunk.length]))
             return false;
-        if (libdeflate_crc32(0, &png[at + 4], 4 + length) != ReadBigEndian32(&png[at + 8 + length]))
-            return false;
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
-            stream.insert(stream.end(), png.begin() + long(at) + 8, png.begin() + long(at + 8 + length));
-        at += 12 + length;
+        if (chunk.type == "IDAT")
+            stream.insert(stream.end(), png.begin() + long(chunk.data), png.begin() + long(chunk.data + chunk.length));
     }
     Bytes rows((1 + size_t(width) * 4) * height);
     size_t made = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "format/big_endian.h"
+#include "tests/support/icns_walk.h"
 
 namespace {
 
@@ -22,14 +23,9 @@ using Bytes = std::vector<uint8_t>;
 // The payload of the file's first element of the type, empty when none.
 Bytes Payload(const Bytes &file, const char *type)
 {
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const uint32_t length = ReadBigEndian32(&file[at + 4]);
-        if (length < 8 || at + length > file.size())
-            break;
-        if (std::memcmp(&file[at], type, 4) == 0)
-            return Bytes(file.begin() + long(at) + 8, file.begin() + long(at) + length);
-        at += length;
-    }
+    for (const icns::Piece &element : icns::WalkElements(file))
+        if (element.type == std::string(type, 4))
+            return Bytes(file.begin() + long(element.data), file.begin() + long(element.data + element.length));
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include "format/big_endian.h"
 #include "format/emblem_attributes.h"
 #include "fuzz/class_platform.h"
+#include "tests/support/icns_walk.h"
 #include "tests/support/strict_png.h"
 #include "tools/emblem/png_check.h"
 
@@ -65,21 +66,11 @@ std::basic_string<uint8_t> WithCrcsMended(const uint8_t *data, size_t size)
 {
     std::basic_string<uint8_t> file(data, size);
     static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const size_t length = ReadBigEndian32(&file[at + 4]);
-        if (length < 8 || length > file.size() - at)
-            break;
-        const size_t end = at + length;
-        if (length >= 16 && std::equal(Signature, Signature + 8, file.begin() + long(at + 8)))
-            for (size_t chunk = at + 16; chunk + 12 <= end;) {
-                const size_t dataLength = ReadBigEndian32(&file[chunk]);
-                if (dataLength > end - chunk - 12)
-                    break;
-                WriteBigEndian32(&file[chunk + 8 + dataLength], ULONG(crc32(0, &file[chunk + 4], uInt(4 + dataLength))));
-                chunk += 12 + dataLength;
-            }
-        at = end;
-    }
+    for (const icns::Piece &element : icns::WalkElements(file.data(), 8, file.size()))
+        if (element.length >= 8 && std::equal(Signature, Signature + 8, file.begin() + long(element.data)))
+            for (const icns::Piece &chunk : icns::WalkPngChunks(&file[element.data], element.length))
+                WriteBigEndian32(&file[element.data + chunk.data + chunk.length],
+                                 ULONG(crc32(0, &file[element.data + chunk.at + 4], uInt(4 + chunk.length))));
     return file;
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/channel_packer.h"
 #include "codecs/channels.h"
 #include "tests/support/fewest_packing.h"
+#include "tests/support/icns_walk.h"
 #include "tests/support/icns_writer.h"
 
 namespace {
@@ -114,21 +115,19 @@ TEST(ChannelPacker, RealChannels)
     const Bytes file(std::istreambuf_iterator<char>(in), {});
     ASSERT_GT(file.size(), 8u);
     int channels = 0;
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const std::string type(file.begin() + at, file.begin() + at + 4);
-        const size_t length = size_t(file[at + 4]) << 24 | size_t(file[at + 5]) << 16 | size_t(file[at + 6]) << 8 | file[at + 7];
+    for (const icns::Piece &element : icns::WalkElements(file)) {
+        const std::string &type = element.type;
         const int side = type == "is32" ? 16 : type == "il32" ? 32 : type == "ih32" ? 48 : type == "it32" ? 128 : 0;
-        if (side) {
-            Bytes argb(size_t(side) * side * 4);
-            ASSERT_EQ(UnpackChannels(&file[at + 8], LONG(length - 8), argb.data(), side * side), 0u) << type;
-            for (int c = 1; c < 4; c++, channels++) {
-                Bytes channel(size_t(side) * side);
-                for (size_t i = 0; i < channel.size(); i++)
-                    channel[i] = argb[i * 4 + c];
-                ExpectFewestAndWhole(channel, type + " channel " + std::to_string(c));
-            }
+        if (!side)
+            continue;
+        Bytes argb(size_t(side) * side * 4);
+        ASSERT_EQ(UnpackChannels(&file[element.data], LONG(element.length), argb.data(), side * side), 0u) << type;
+        for (int c = 1; c < 4; c++, channels++) {
+            Bytes channel(size_t(side) * side);
+            for (size_t i = 0; i < channel.size(); i++)
+                channel[i] = argb[i * 4 + c];
+            ExpectFewestAndWhole(channel, type + " channel " + std::to_string(c));
         }
-        at += length;
     }
     EXPECT_EQ(channels, 12);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tests/support/icns_walk.h"
 #include "tests/support/icns_writer.h"
 
 namespace icns {
@@ -64,12 +65,9 @@ Bytes EncodePng(const PngImage &image)
 std::vector<PngChunk> SplitPng(const Bytes &png)
 {
     std::vector<PngChunk> chunks;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
-        chunks.push_back({std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
-                          Bytes(png.begin() + long(at) + 8, png.begin() + long(at) + 8 + length), std::nullopt, std::nullopt});
-        at += 12 + length;
-    }
+    for (const Piece &chunk : WalkPngChunks(png.data(), png.size()))
+        chunks.push_back({chunk.type, Bytes(png.begin() + long(chunk.data), png.begin() + long(chunk.data + chunk.length)),
+                          std::nullopt, std::nullopt});
     return chunks;
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/icns_walk.h"
+
 namespace testing_support {
 
 using icns::Bytes;
@@ -67,26 +69,19 @@ uint32_t Read32(const Bytes &bytes, size_t at)
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-std::vector<WrittenElement> ReadRun(const Bytes &bytes, size_t at, size_t end, bool nestedAllowed)
+std::vector<WrittenElement> ReadRun(const Bytes &bytes, size_t from, size_t end, bool nestedAllowed)
 {
     std::vector<WrittenElement> elements;
-    while (at < end) {
-        EXPECT_LE(at + 8, end) << "an element header cut short";
-        if (at + 8 > end)
-            break;
+    size_t stopped = 0;
+    for (const icns::Piece &piece : icns::WalkElements(bytes.data(), from, end, &stopped)) {
         WrittenElement element;
-        element.type.assign(bytes.begin() + at, bytes.begin() + at + 4);
-        const uint32_t size = Read32(bytes, at + 4);
-        EXPECT_GE(size, 8u);
-        EXPECT_LE(at + size, end) << element.type << " runs past its container";
-        if (size < 8 || at + size > end)
-            break;
-        element.payload.assign(bytes.begin() + at + 8, bytes.begin() + at + size);
-        if (nestedAllowed && element.type == "\xFD\xD9\x2F\xA8")
-            element.nested = ReadRun(bytes, at + 8, at + size, false);
+        element.type = piece.type;
+        element.payload.assign(bytes.begin() + long(piece.data), bytes.begin() + long(piece.data + piece.length));
+        if (nestedAllowed && element.type == icns::FamilyElementType)
+            element.nested = ReadRun(bytes, piece.data, piece.data + piece.length, false);
         elements.push_back(element);
-        at += size;
     }
+    EXPECT_EQ(stopped, end) << "the element at " << stopped << " is cut short, under 8 bytes or runs past its container";
     return elements;
 }
 
