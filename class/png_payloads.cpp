@@ -182,7 +182,6 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     return nullptr;
 }
 
-
 }  // namespace
 
 BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYTE *argb, ULONG width, ULONG height)
