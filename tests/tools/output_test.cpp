@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <climits>
 #include <fstream>
@@ -98,12 +99,20 @@ TEST_F(OutputTest, OnlyARegularFileIsReplaced)
     EXPECT_EQ(dangling.err, "emblem: icon.icns: picture 0: cannot write dangling.png: not writing through dangling symlink\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("sub/made.png")));
 
-    // A FIFO is written into: its reader gets the PNG, the node stays.
+    // A FIFO is written into: its reader gets the PNG, the node stays. The
+    // read end is opened first, without waiting, so that no thread of the
+    // test is alive when it spawns the command: a thread blocked in open
+    // can hang a spawn under qemu-user. The PNG is far within a pipe's
+    // buffer.
     ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadFile(dir.Path("pipe")); });
+    const int readEnd = open(dir.Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
     Outcome fifo = Emblem({"convert", "-o", "pipe", "icon.icns"});
-    reader.join();
+    std::string received;
+    char block[4096];
+    for (ssize_t n; (n = read(readEnd, block, sizeof block)) > 0;)
+        received.append(block, size_t(n));
+    close(readEnd);
     EXPECT_EQ(fifo.status, 0) << fifo.err;
     EXPECT_TRUE(IsPng(received));
     struct stat info;
