@@ -98,7 +98,7 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCo
 
 namespace {
 
-// The IDAT chunks' data gathered into one stream, for the library to
+// The image data's chunks gathered into one stream, for the library to
 // inflate whole; a compressed chunk inflated into a block made the first
 // time one is met.
 struct GatheringReader : PngChunkReader {

@@ -77,7 +77,7 @@ std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG f
                     Inputs *inputs)
 {
     ULONG width = 0, height = 0;
-    // The signature and the whole IHDR chunk.
+    // The signature and the whole header chunk.
     if (bytes.size() < 8 + 25 || !ReadClaimedPngSize(bytes.data(), ULONG(bytes.size()), &width, &height))
         return ShownName(path) + ": not a PNG file (its header is cut short)";
     const std::string size = std::to_string(width) + "x" + std::to_string(height);

@@ -11,7 +11,7 @@
 namespace emblem {
 namespace {
 
-// The zlib stream of the IDAT chunks, fed a chunk at a time and inflated
+// The zlib stream of the image data, fed a chunk at a time and inflated
 // a window at a time, so that checking a picture's rows costs no block of
 // their size: whether it makes exactly the filtered rows (each row's filter
 // byte one PNG knows), its Adler-32 right, ending where the chunks end. The
