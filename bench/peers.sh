@@ -16,6 +16,7 @@ scripts/install-deps icnsutils hyperfine python3
 command -v npm >/dev/null || scripts/install-deps npm
 scripts/setup normal >/dev/null
 
+root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 emblem=$PWD/build/emblem
@@ -158,4 +159,4 @@ rate = b["median"] / a["median"]
 spread = [b["min"] / a["max"], b["max"] / a["min"]]
 print(f"| batch, 200 real files, every picture, {cores} jobs each ({e} and {i} pictures) | {200 / a['median']:.0f} files/s | {200 / b['median']:.0f} files/s | {rate:.2f} times the rate | {spread[0]:.2f}–{spread[1]:.2f} | ≥ 1.5{' yes' if rate >= 1.5 else ' NO'} |")
 PYTHON
-bench/create-peers.sh "$runs"
+"$root/bench/create-peers.sh" "$runs"
