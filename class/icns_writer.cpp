@@ -86,10 +86,16 @@ ULONG CopyOthers(Write *write)
     return 0;
 }
 
+// A list ends at the entry with neither an object nor a PNG.
+bool Listed(const EmblemPicture &entry)
+{
+    return entry.ep_Object || entry.ep_Png;
+}
+
 ULONG CountPictures(const EmblemPicture *list)
 {
     ULONG count = 0;
-    while (list && (list[count].ep_Object || list[count].ep_Png))
+    while (list && Listed(list[count]))
         count++;
     return count;
 }
@@ -112,7 +118,7 @@ void AddPicture(Write *write, Object *o, ULONG scale, ULONG family, const UBYTE 
 
 void AddPictures(Write *write, const EmblemPicture *list, ULONG family)
 {
-    for (ULONG i = 0; list && (list[i].ep_Object || list[i].ep_Png); i++)
+    for (ULONG i = 0; list && Listed(list[i]); i++)
         AddPicture(write, list[i].ep_Object, list[i].ep_Scale, family, list[i].ep_Png, list[i].ep_PngLength);
 }
 

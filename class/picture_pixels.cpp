@@ -45,6 +45,18 @@ Object *DecodePng(ClassBase *base, const PictureToWrite &picture, ULONG *result)
     return nullptr;
 }
 
+// The picture's own object, or its PNG decoded into one; NULL with the
+// code and cause when the PNG cannot be decoded.
+Object *ObjectOf(ClassBase *base, const PictureToWrite &picture, ULONG *result, ULONG *cause)
+{
+    if (picture.pw_Object)
+        return picture.pw_Object;
+    Object *png = DecodePng(base, picture, result);
+    if (!png)
+        *cause = EMBLEMWC_PngUndecodable;
+    return png;
+}
+
 // An object that gives no pixels: the caller's, or the PNG datatype's.
 ULONG Unreadable(BOOL decoded, ULONG *cause)
 {
@@ -67,11 +79,9 @@ ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *
     }
     ExecIFace *IExec = base->IExec;
     ULONG result = 0;
-    Object *object = picture.pw_Object ? picture.pw_Object : DecodePng(base, picture, &result);
-    if (!object) {
-        *cause = EMBLEMWC_PngUndecodable;
+    Object *object = ObjectOf(base, picture, &result, cause);
+    if (!object)
         return result;
-    }
     picture.pw_Pixels = static_cast<UBYTE *>(IExec->AllocVec(picture.pw_Width * picture.pw_Height * 4, MEMF_SHARED));
     picture.pw_OwnsPixels = picture.pw_Pixels != nullptr;
     if (!picture.pw_Pixels) {
@@ -93,12 +103,10 @@ ULONG OpenPictureRows(ClassBase *base, const PictureToWrite *picture, PictureRow
     if (picture->pw_Pixels)
         return 0;
     ULONG result = 0;
-    rows->pr_Object = picture->pw_Object ? picture->pw_Object : DecodePng(base, *picture, &result);
+    rows->pr_Object = ObjectOf(base, *picture, &result, cause);
     rows->pr_Decoded = !picture->pw_Object;
-    if (!rows->pr_Object) {
-        *cause = EMBLEMWC_PngUndecodable;
+    if (!rows->pr_Object)
         return result;
-    }
     rows->pr_Row = static_cast<UBYTE *>(base->IExec->AllocVec(picture->pw_Width * 4, MEMF_SHARED));
     return rows->pr_Row ? 0 : ULONG(ERROR_NO_FREE_STORE);
 }

@@ -55,6 +55,18 @@ ULONG PlanMadePictures(ClassBase *base, PictureToWrite *pictures, ULONG *count, 
 
 namespace {
 
+// The pixels of a size made of the source already, or NULL.
+UBYTE *MadeAlready(const PictureToWrite *pictures, ULONG count, ULONG source, ULONG width, ULONG height)
+{
+    for (ULONG j = 0; j < count; j++) {
+        const PictureToWrite &other = pictures[j];
+        if (other.pw_Role == PictureMade && other.pw_OwnsPixels && other.pw_Source == source &&
+            other.pw_Width == width && other.pw_Height == height)
+            return other.pw_Pixels;
+    }
+    return nullptr;
+}
+
 // The sizes made of one source, in one pass over its rows, each row
 // premultiplied once for all of them.
 ULONG MakeFromSource(ClassBase *base, PictureToWrite *pictures, ULONG count, ULONG source, ULONG *cause)
@@ -70,11 +82,7 @@ ULONG MakeFromSource(ClassBase *base, PictureToWrite *pictures, ULONG count, ULO
             (from.pw_Width == picture.pw_Width && from.pw_Height == picture.pw_Height))
             continue;
         // One size made once, however many scales hold it.
-        BOOL again = FALSE;
-        for (ULONG j = 0; j < count; j++)
-            again |= pictures[j].pw_Role == PictureMade && pictures[j].pw_OwnsPixels && pictures[j].pw_Source == source &&
-                     pictures[j].pw_Width == picture.pw_Width && pictures[j].pw_Height == picture.pw_Height;
-        if (again || made == MostFillSlots)
+        if (MadeAlready(pictures, count, source, picture.pw_Width, picture.pw_Height) || made == MostFillSlots)
             continue;
         const ULONG scratchBytes = ResizeScratchBytes(from.pw_Width, from.pw_Height, picture.pw_Width, picture.pw_Height);
         scratch[made] = scratchBytes ? IExec->AllocVec(scratchBytes, MEMF_SHARED) : nullptr;
@@ -127,14 +135,8 @@ ULONG MakeFilledPixels(ClassBase *base, PictureToWrite *pictures, ULONG count, U
     // its source's own size reads the source's pixels where it needs them.
     for (ULONG i = 0; i < count; i++) {
         PictureToWrite &picture = pictures[i];
-        if (picture.pw_Role != PictureMade || picture.pw_Pixels)
-            continue;
-        for (ULONG j = 0; j < count && !picture.pw_Pixels; j++) {
-            const PictureToWrite &other = pictures[j];
-            if (other.pw_Role == PictureMade && other.pw_OwnsPixels && other.pw_Source == picture.pw_Source &&
-                other.pw_Width == picture.pw_Width && other.pw_Height == picture.pw_Height)
-                picture.pw_Pixels = other.pw_Pixels;
-        }
+        if (picture.pw_Role == PictureMade && !picture.pw_Pixels)
+            picture.pw_Pixels = MadeAlready(pictures, count, picture.pw_Source, picture.pw_Width, picture.pw_Height);
     }
     return 0;
 }
