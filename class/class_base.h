@@ -2,7 +2,6 @@
 #pragma once
 
 #include "host/datatypes.h"
-#include "host/deflate.h"
 #include "host/dos.h"
 #include "host/exec.h"
 #include "host/graphics.h"
@@ -37,9 +36,5 @@ static_assert(sizeof(ClassBase) == 92, "the creation tags give the platform's ba
 // The optional codec, NULL when "openjpeg.library" is not in use.
 extern Library *OpenJPEGBase;
 extern OpenJPEGIFace *IOpenJPEG;
-// The optional deflate library, NULL when "deflate.library" is not in use:
-// without it PNG elements are neither written nor stored.
-extern Library *DeflateBase;
-extern DeflateIFace *IDeflate;
 
 inline ClassBase *BaseOf(Class *cl) { return reinterpret_cast<ClassBase *>(cl->cl_UserData); }

@@ -36,7 +36,6 @@ ULONG Refuse(Write *write, ULONG cause)
     switch (cause) {
     case EMBLEMWC_SlotTaken: return ERROR_OBJECT_EXISTS;
     case EMBLEMWC_NoPixels: return ERROR_REQUIRED_ARG_MISSING;
-    case EMBLEMWC_NoDeflate: return DTERROR_UNKNOWN_COMPRESSION;
     case EMBLEMWC_PngUndecodable: return DTERROR_INVALID_DATA;
     default: return DTERROR_COULDNT_SAVE;
     }
@@ -136,9 +135,8 @@ ULONG ReadSizes(Write *write)
     return 0;
 }
 
-// Every picture to write of a size and scale the profile holds, no element
-// wanted twice in a family, and PNG elements only with the deflate library
-// (the others then still written, those left out counted).
+// Every picture to write of a size and scale the profile holds, and no
+// element wanted twice in a family.
 ULONG CheckPictures(Write *write)
 {
     // A fill of pictures too small for any size of it writes nothing.
@@ -151,7 +149,7 @@ ULONG CheckPictures(Write *write)
         const PictureToWrite &picture = write->w_Pictures[i];
         if (picture.pw_Role == PictureSource)
             continue;
-        ULONG held = 0, written = 0;
+        ULONG held = 0;
         for (const WriteEntry &entry : WriteCatalogue) {
             if (!Holds(write, entry, picture))
                 continue;
@@ -160,15 +158,9 @@ ULONG CheckPictures(Write *write)
                 if (write->w_Pictures[j].pw_Role != PictureSource && write->w_Pictures[j].pw_Family == picture.pw_Family &&
                     Holds(write, entry, write->w_Pictures[j]))
                     return Refuse(write, EMBLEMWC_SlotTaken);
-            if (entry.we_Coding == CodePng && !IDeflate)
-                write->w_LeftOut++;
-            else
-                written++;
         }
         if (held == 0)
             return Refuse(write, EMBLEMWC_NoKind);
-        if (written == 0)
-            return Refuse(write, EMBLEMWC_NoDeflate);
     }
     return 0;
 }
@@ -178,18 +170,13 @@ ULONG CheckPictures(Write *write)
 ULONG MakeElements(Write *write)
 {
     const BOOL smallest = write->w_Smallest;
-    PngCoders coders = {nullptr, nullptr, smallest};
-    if (IDeflate) {
-        coders.pc_Compressor = IDeflate->AllocCompressor(smallest ? PngSmallestLevel : PngDeflateLevel);
-        coders.pc_Trial = smallest ? IDeflate->AllocCompressor(PngTrialLevel) : nullptr;
-    }
-    ULONG result = IDeflate && (!coders.pc_Compressor || (smallest && !coders.pc_Trial)) ? ULONG(ERROR_NO_FREE_STORE) : 0;
+    PngCoders coders = {AllocDeflateCompressor(smallest ? PngSmallestLevel : PngDeflateLevel),
+                        smallest ? AllocDeflateCompressor(PngTrialLevel) : nullptr, smallest};
+    ULONG result = !coders.pc_Compressor || (smallest && !coders.pc_Trial) ? ULONG(ERROR_NO_FREE_STORE) : 0;
     for (ULONG family = Plain; family <= Dark && result == 0; family++) {
         if (family == Dark)
             result = CopyOthers(write);
         for (const WriteEntry &entry : WriteCatalogue) {
-            if (entry.we_Coding == CodePng && !IDeflate)
-                continue;
             for (ULONG i = 0; i < write->w_PictureCount && result == 0; i++) {
                 PictureToWrite &picture = write->w_Pictures[i];
                 if (picture.pw_Role == PictureSource || picture.pw_Family != family || !Holds(write, entry, picture))
@@ -218,10 +205,8 @@ ULONG MakeElements(Write *write)
             }
         }
     }
-    if (IDeflate) {
-        IDeflate->FreeCompressor(coders.pc_Compressor);
-        IDeflate->FreeCompressor(coders.pc_Trial);
-    }
+    FreeDeflateCompressor(coders.pc_Compressor);
+    FreeDeflateCompressor(coders.pc_Trial);
     return result;
 }
 

@@ -1,12 +1,11 @@
 #include "class/library.h"
 
+#include "class/deflate.h"
 #include "class/emblem_class.h"
 #include "class/version.h"
 
 Library *OpenJPEGBase = nullptr;
 OpenJPEGIFace *IOpenJPEG = nullptr;
-Library *DeflateBase = nullptr;
-DeflateIFace *IDeflate = nullptr;
 
 static char LibraryName[] = "emblem.datatype";
 static char IdString[] = EMBLEM_ID_TEXT "\r\n";
@@ -86,6 +85,7 @@ Library *LibInit(Library *base, BPTR segList, ExecIFace *exec)
     base->lib_IdString = IdString;
     classBase->IExec = exec;
     classBase->SegList = segList;
+    InitDeflate(exec);
 
     if (!OpenSystemLibraries(classBase)) {
         CloseSystemLibraries(classBase);
@@ -100,10 +100,9 @@ Library *LibInit(Library *base, BPTR segList, ExecIFace *exec)
 }
 
 template <typename I>
-static bool OpenSystemLibrary(ExecIFace *IExec, CONST_STRPTR name, Library *&library, I *&iface,
-                              ULONG version = SystemLibraryVersion)
+static bool OpenSystemLibrary(ExecIFace *IExec, CONST_STRPTR name, Library *&library, I *&iface)
 {
-    library = IExec->OpenLibrary(name, version);
+    library = IExec->OpenLibrary(name, SystemLibraryVersion);
     iface = reinterpret_cast<I *>(IExec->GetInterface(library, "main", 1, nullptr));
     return iface != nullptr;
 }
@@ -123,19 +122,12 @@ BOOL OpenSystemLibraries(ClassBase *base)
         IExec->CloseLibrary(OpenJPEGBase);
         OpenJPEGBase = nullptr;
     }
-    // So is deflate: without it PNG elements are left out of a write.
-    if (!OpenSystemLibrary(IExec, "deflate.library", DeflateBase, IDeflate, 1)) {
-        IExec->CloseLibrary(DeflateBase);
-        DeflateBase = nullptr;
-    }
     return TRUE;
 }
 
 void CloseSystemLibraries(ClassBase *base)
 {
     ExecIFace *IExec = base->IExec;
-    IExec->DropInterface(IDeflate);
-    IExec->CloseLibrary(DeflateBase);
     IExec->DropInterface(IOpenJPEG);
     IExec->CloseLibrary(OpenJPEGBase);
     IExec->DropInterface(base->IGraphics);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "class/class_base.h"
+#include "class/deflate.h"
 #include "class/write_pictures.h"
 
 struct PngCoders {

@@ -1,5 +1,6 @@
 #include "class/png_payloads.h"
 
+#include "class/deflate.h"
 #include "codecs/png_filters.h"
 #include "format/png_framing.h"
 #include "format/png_layout.h"
@@ -8,7 +9,7 @@ namespace {
 
 ULONG LibraryCrc32(ULONG crc, const UBYTE *data, ULONG length)
 {
-    return IDeflate->Crc32(crc, data, length);
+    return Crc32(crc, data, length);
 }
 
 const UBYTE Adaptive = PngFilterPaeth + 1;
@@ -47,7 +48,7 @@ UBYTE BestStrategy(DeflateCompressor *trial, const UBYTE *unfiltered, UBYTE *row
         for (ULONG i = 0; i < rawBytes; i++)
             rows[i] = unfiltered[i];
         Filter(strategy, rows, rowBytes, height, scratch);
-        const ULONG made = IDeflate->ZlibCompress(trial, rows, rawBytes, out, bound);
+        const ULONG made = ZlibCompress(trial, rows, rawBytes, out, bound);
         if (made != 0 && made < fewest)
             best = strategy, fewest = made;
     }
@@ -65,7 +66,7 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCo
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED));
     UBYTE *unfiltered = trial ? static_cast<UBYTE *>(IExec->AllocVec(rawBytes, MEMF_SHARED)) : rows;
     UBYTE *scratch = static_cast<UBYTE *>(IExec->AllocVec(AdaptiveFilterScratchBytes(rowBytes), MEMF_SHARED));
-    const ULONG bound = IDeflate->ZlibCompressBound(compressor, rawBytes);
+    const ULONG bound = ZlibCompressBound(compressor, rawBytes);
     UBYTE *block = rows && unfiltered && scratch
                        ? static_cast<UBYTE *>(IExec->AllocVec(8 + PngFramingBytes + bound, MEMF_SHARED))
                        : nullptr;
@@ -80,7 +81,7 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCo
                 rows[i] = unfiltered[i];
         }
         Filter(strategy, rows, rowBytes, height, scratch);
-        const ULONG deflated = IDeflate->ZlibCompress(compressor, rows, rawBytes, stream, bound);
+        const ULONG deflated = ZlibCompress(compressor, rows, rawBytes, stream, bound);
         if (deflated != 0) {
             *element = block;
             *length = ULONG(EndRgba8Png(stream, deflated, LibraryCrc32) - block);
@@ -116,7 +117,7 @@ LONG InflatedLength(PngChunkReader *reader, const UBYTE *data, ULONG length, ULO
         gathering->gr_Inflated = static_cast<UBYTE *>(gathering->gr_IExec->AllocVec(MostInflatedChunk, MEMF_SHARED));
     if (!gathering->gr_Inflated || !gathering->gr_Decompressor || limit > MostInflatedChunk)
         return -1;
-    return IDeflate->ZlibInflatedLength(gathering->gr_Decompressor, data, length, gathering->gr_Inflated, limit);
+    return ZlibInflatedLength(gathering->gr_Decompressor, data, length, gathering->gr_Inflated, limit);
 }
 
 ULONG ChunkCrc(PngChunkReader *, ULONG crc, const UBYTE *data, ULONG length)
@@ -161,7 +162,7 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     reader.gr_Stream = static_cast<UBYTE *>(IExec->AllocVec(length, MEMF_SHARED));
     reader.gr_Length = 0;
     reader.gr_IExec = IExec;
-    reader.gr_Decompressor = IDeflate->AllocDecompressor();
+    reader.gr_Decompressor = AllocDeflateDecompressor();
     reader.gr_Inflated = nullptr;
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
     ULONG used = 0;
@@ -170,10 +171,10 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     const BOOL whole = reader.gr_Stream && rows && reader.gr_Decompressor &&
                        WalkRgba8Png(png, length, width, height, &reader) && reader.gr_Length >= 2 &&
                        ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
-                       IDeflate->ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows,
+                       ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows,
                                                 ULONG(rawBytes), &used) &&
                        used == reader.gr_Length && CheckPngRows(&check, rows, ULONG(rawBytes)) && PngRowsComplete(&check);
-    IDeflate->FreeDecompressor(reader.gr_Decompressor);
+    FreeDeflateDecompressor(reader.gr_Decompressor);
     IExec->FreeVec(reader.gr_Inflated);
     IExec->FreeVec(reader.gr_Stream);
     if (whole)

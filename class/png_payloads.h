@@ -1,8 +1,9 @@
-// PNG payloads for writing, through the optional deflate library: a
+// PNG payloads for writing, through the class's own deflate: a
 // picture's pixels encoded, and a PNG checked before it is stored as it is.
 #pragma once
 
 #include "class/class_base.h"
+#include "class/deflate.h"
 
 // An 8-bit RGBA PNG of width x height ARGB pixels deflated by the
 // compressor, into a block for FreeVec after room for an element header of

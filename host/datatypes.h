@@ -1,6 +1,10 @@
 // datatypes and the picture class: attributes, records, methods, errors.
 #pragma once
 
+// Stands for the platform's <datatypes/pictureclass.h>: a header that includes that one
+// behind its guard takes this instead.
+#define DATATYPES_PICTURECLASS_H
+
 #include "intuition.h"
 
 enum : Tag {

@@ -19,6 +19,29 @@ struct MinNode {
     MinNode *mln_Pred;
 };
 
+struct MinList {
+    MinNode *mlh_Head;
+    MinNode *mlh_Tail;
+    MinNode *mlh_TailPred;
+};
+
+struct Task;
+
+struct SemaphoreRequest {
+    MinNode sr_Link;
+    Task *sr_Waiter;
+};
+
+// One owner at a time, who may obtain it again (ss_NestCount deep).
+struct SignalSemaphore {
+    Node ss_Link;
+    WORD ss_NestCount;
+    MinList ss_WaitQueue;
+    SemaphoreRequest ss_MultipleLink;
+    Task *ss_Owner;
+    WORD ss_QueueCount;
+};
+
 struct Library {
     Node lib_Node;
     UBYTE lib_Flags;
@@ -104,6 +127,9 @@ struct ExecIFace : Interface {
     void (*vDropInterface)(ExecIFace *Self, Interface *iface);
     void (*vRemove)(ExecIFace *Self, Node *node);
     void (*vDeleteLibrary)(ExecIFace *Self, Library *library);
+    void (*vInitSemaphore)(ExecIFace *Self, SignalSemaphore *semaphore);
+    void (*vObtainSemaphore)(ExecIFace *Self, SignalSemaphore *semaphore);
+    void (*vReleaseSemaphore)(ExecIFace *Self, SignalSemaphore *semaphore);
 
     APTR AllocVec(ULONG size, ULONG flags) { return vAllocVec(this, size, flags); }
     void FreeVec(APTR block) { vFreeVec(this, block); }
@@ -117,6 +143,9 @@ struct ExecIFace : Interface {
     void DropInterface(Interface *iface) { vDropInterface(this, iface); }
     void Remove(Node *node) { vRemove(this, node); }
     void DeleteLibrary(Library *library) { vDeleteLibrary(this, library); }
+    void InitSemaphore(SignalSemaphore *semaphore) { vInitSemaphore(this, semaphore); }
+    void ObtainSemaphore(SignalSemaphore *semaphore) { vObtainSemaphore(this, semaphore); }
+    void ReleaseSemaphore(SignalSemaphore *semaphore) { vReleaseSemaphore(this, semaphore); }
 };
 
 enum : ULONG {

@@ -1,6 +1,10 @@
 // intuition: the class system, objects and methods.
 #pragma once
 
+// Stands for the platform's <intuition/classusr.h>: a header that includes that one
+// behind its guard takes this instead.
+#define INTUITION_CLASSUSR_H
+
 #include "exec.h"
 
 typedef ULONG Object;

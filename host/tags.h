@@ -1,6 +1,10 @@
 // Tag lists and the type-safe builder behind the variadic tag calls.
 #pragma once
 
+// Stands for the platform's <utility/tagitem.h>: a header that includes that one
+// behind its guard takes this instead.
+#define UTILITY_TAGITEM_H
+
 #include <type_traits>
 
 #include "types.h"

@@ -3,6 +3,10 @@
 // which is a ULONG on the platform's own 32-bit CPU.
 #pragma once
 
+// Stands for the platform's <exec/types.h>: a header that includes that one
+// behind its guard takes this instead.
+#define EXEC_TYPES_H
+
 #include <cstddef>
 #include <cstdint>
 

@@ -253,6 +253,9 @@ ExecProgramIFace *MakeExecInterface(Library *base)
     i->vDropInterface = [](ExecIFace *, Interface *iface) { DropInterface(iface); };
     i->vRemove = [](ExecIFace *, Node *node) { Remove(node); };
     i->vDeleteLibrary = [](ExecIFace *, Library *library) { DeleteLibrary(library); };
+    i->vInitSemaphore = [](ExecIFace *, SignalSemaphore *semaphore) { InitSemaphore(semaphore); };
+    i->vObtainSemaphore = [](ExecIFace *, SignalSemaphore *semaphore) { ObtainSemaphore(semaphore); };
+    i->vReleaseSemaphore = [](ExecIFace *, SignalSemaphore *semaphore) { ReleaseSemaphore(semaphore); };
     i->vRemLibrary = [](ExecProgramIFace *, Library *library) { return RemLibrary(library); };
     return i;
 }

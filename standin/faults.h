@@ -17,7 +17,7 @@ enum class Resource { Block, BitMap, Raster, Object, File, CodecObject, CodecNul
 long LiveCount(Resource resource);
 
 // Kinds of allocation that can be made to fail.
-enum class Allocation { AllocVec, AllocBitMap, AllocRaster, MakeClass, NewObject, Decompressor, Stream, PngDecoder, Compressor, Count_ };
+enum class Allocation { AllocVec, AllocBitMap, AllocRaster, MakeClass, NewObject, Decompressor, Stream, PngDecoder, Count_ };
 
 // The k-th allocation of the kind from now on (counted from 1) fails, and
 // with fromThenOn every one after it too.

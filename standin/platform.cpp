@@ -8,7 +8,6 @@
 #include "host/utility.h"
 #include "standin/classes.h"
 #include "standin/codec.h"
-#include "standin/deflate_library.h"
 #include "standin/internal.h"
 #include "standin/libraries.h"
 #include "standin/platform.h"
@@ -64,7 +63,6 @@ const LibraryRecipe Recipes[] = {
     {"graphics.library", "graphics.library", MakeGraphicsInterface},
     {"picture.datatype", "datatypes/picture.datatype", MakeNothing},
     {"png.datatype", "datatypes/png.datatype", MakePngDataTypeInterface},
-    {"deflate.library", "deflate.library", MakeDeflateInterface},
 };
 
 UWORD VersionOf(const BootOptions &options, const char *name)

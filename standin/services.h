@@ -17,6 +17,11 @@ APTR AllocVec(ULONG size, ULONG flags);
 void FreeVec(APTR block);
 void CopyMem(const void *source, APTR dest, ULONG size);
 
+// exec semaphores
+void InitSemaphore(SignalSemaphore *semaphore);
+void ObtainSemaphore(SignalSemaphore *semaphore);
+void ReleaseSemaphore(SignalSemaphore *semaphore);
+
 // dos
 BPTR Open(CONST_STRPTR name, LONG mode);
 LONG Close(BPTR file);

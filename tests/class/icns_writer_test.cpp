@@ -274,34 +274,23 @@ TEST_F(IcnsWriterTest, AFailingDiskOrMemoryLeavesNoFile)
         standin::Close(memory);
     }
     ExpectEveryBlockRefusedInTurn([&] { return Save(objects[0], tags); }, whole, 5);
-    standin::FailAllocation(standin::Allocation::Compressor, 1);
-    const Saved saved = Save(objects[0], tags);
-    standin::ClearFaults();
-    EXPECT_EQ(saved.code, LONG(ERROR_NO_FREE_STORE));
     for (Object *o : objects)
         program->IDataTypes->DisposeDTObject(o);
     EXPECT_EQ(CountLive(), NothingAlive);
 }
 
-// Without a deflate library the run-length and ARGB kinds are written and
-// the PNG ones counted as left out; a picture only PNG kinds hold is refused.
-TEST_F(IcnsWriterTest, WithoutDeflateOnlyTheKindsThatNeedNoneAreWritten)
+// The platform has no deflate library: the class carries its own, so every
+// kind is written booted with none of the optional libraries.
+TEST_F(IcnsWriterTest, EveryKindIsWrittenWithOnlyThePlatformsOwnLibraries)
 {
-    standin::BootOptions options;
-    options.libraryVersions["deflate.library"] = 0;
-    Reboot(options);
+    EXPECT_EQ(program->IExec->OpenLibrary("deflate.library", 0), nullptr);
+    EXPECT_EQ(program->IExec->OpenLibrary("openjpeg.library", 0), nullptr);
     std::vector<Object *> objects = {Picture(16), Picture(128), Picture(256)};
-    EmblemPicture list[] = {{objects[1], 1, nullptr, 0}, {}, {}};
+    EmblemPicture list[] = {{objects[1], 1, nullptr, 0}, {objects[2], 1, nullptr, 0}, {}};
     const Saved saved = Save(objects[0], {{EMBLEMW_Pictures, TagValue(list)}});
     ASSERT_EQ(saved.result, 1u);
-    EXPECT_EQ(TypesOf(ReadElements(saved.file)), "TOC is32 s8mk it32 t8mk ic04");
-    EXPECT_EQ(saved.leftOut, 1u) << "ic07";
-    list[1] = {objects[2], 1, nullptr, 0};
-    const Saved refused = Save(objects[0], {{EMBLEMW_Pictures, TagValue(list)}});
-    EXPECT_EQ(refused.result, 0u);
-    EXPECT_EQ(refused.code, LONG(DTERROR_UNKNOWN_COMPRESSION));
-    EXPECT_EQ(refused.cause, EMBLEMWC_NoDeflate);
-    EXPECT_TRUE(refused.file.empty());
+    EXPECT_EQ(TypesOf(ReadElements(saved.file)), "TOC is32 s8mk it32 t8mk ic04 ic07 ic08");
+    EXPECT_EQ(saved.leftOut, 0u);
     for (Object *o : objects)
         program->IDataTypes->DisposeDTObject(o);
     EXPECT_EQ(CountLive(), NothingAlive);
@@ -427,6 +416,8 @@ TEST_F(IcnsWriterTest, AWholeRgbaPngIsStoredAsItIs)
 // kind holds is refused.
 TEST_F(IcnsWriterTest, EveryPictureOfTheSampleWritesAgain)
 {
+    // The sample's JPEG 2000 pictures are read through the codec.
+    Reboot(standin::BootOptions());
     const std::string sample = EMBLEM_SOURCE_DIR "/examples/sample.icns";
     ULONG count = 0, written = 0;
     for (ULONG index = 0; count == 0 || index < count; index++) {

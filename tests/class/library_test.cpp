@@ -179,7 +179,6 @@ TEST_F(LibraryTest, ShutDownInReverseOrder)
     const std::vector<std::string> expected = {
         "RemLibrary emblem.datatype",
         "CloseLibrary picture.datatype",
-        "DropInterface deflate.library", "CloseLibrary deflate.library",
         "DropInterface openjpeg.library", "CloseLibrary openjpeg.library",
         "DropInterface graphics.library", "CloseLibrary graphics.library",
         "DropInterface datatypes.library", "CloseLibrary datatypes.library",

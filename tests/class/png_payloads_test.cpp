@@ -1,10 +1,9 @@
-// PNG payloads through the deflate library: a picture encoded to a PNG every
+// PNG payloads through the class's deflate: a picture encoded to a PNG every
 // strict reader decodes to its pixels, and the checks that decide whether a
 // PNG is stored as it is.
 #include <gtest/gtest.h>
 
 #include "class/png_payloads.h"
-#include "host/deflate.h"
 #include "standin/faults.h"
 #include "tests/support/platform_test.h"
 #include "tests/support/strict_png.h"
@@ -24,15 +23,9 @@ protected:
     {
         PlatformTest::SetUp();
         wired = std::make_unique<testing_support::WiredClass>(*program);
-        library = program->IExec->OpenLibrary("deflate.library", 1);
-        ASSERT_NE(library, nullptr);
-        IDeflate = reinterpret_cast<DeflateIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
     }
     void TearDown() override
     {
-        program->IExec->DropInterface(IDeflate);
-        IDeflate = nullptr;
-        program->IExec->CloseLibrary(library);
         wired.reset();
         PlatformTest::TearDown();
     }
@@ -40,16 +33,17 @@ protected:
     // The PNG, its element header left out; empty when it was refused.
     Bytes Encode(const Bytes &argb, ULONG side, LONG level, LONG trialLevel)
     {
-        DeflateCompressor *compressor = IDeflate->AllocCompressor(level);
-        DeflateCompressor *trial = trialLevel ? IDeflate->AllocCompressor(trialLevel) : nullptr;
+        DeflateCompressor *compressor = AllocDeflateCompressor(level);
+        DeflateCompressor *trial = trialLevel ? AllocDeflateCompressor(trialLevel) : nullptr;
         UBYTE *element = nullptr;
         ULONG length = 0;
         Bytes png;
-        if (EncodePngElement(&wired->base, compressor, trial, argb.data(), side, side, &element, &length) == 0)
+        if (compressor && (trial || !trialLevel) &&
+            EncodePngElement(&wired->base, compressor, trial, argb.data(), side, side, &element, &length) == 0)
             png.assign(element + 8, element + length);
         program->IExec->FreeVec(element);
-        IDeflate->FreeCompressor(trial);
-        IDeflate->FreeCompressor(compressor);
+        FreeDeflateCompressor(trial);
+        FreeDeflateCompressor(compressor);
         return png;
     }
     bool Holds(const Bytes &png, const Bytes &argb, ULONG side)
@@ -62,7 +56,6 @@ protected:
     }
 
     std::unique_ptr<testing_support::WiredClass> wired;
-    Library *library = nullptr;
 };
 
 // The rows of a PNG of side x side, filtered by none, then changed.

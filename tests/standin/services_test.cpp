@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "host/deflate.h"
 #include "standin/services.h"
 #include "tests/support/platform_test.h"
 
@@ -172,47 +171,6 @@ TEST_F(ServicesTest, ThePngDataTypeDecodesPngAndRefusesTheRest)
         EXPECT_EQ(program->IDOS->IoErr(), c.code);
     }
     program->IExec->DropInterface(main);
-    program->IExec->CloseLibrary(library);
-}
-
-// The strongest level's stream is whole, smaller than level 12's where
-// there is something to find, and one that does not fit is refused as at
-// every level.
-TEST_F(ServicesTest, TheDeflateLibrarysStrongestLevelMakesFewerBytes)
-{
-    Library *library = program->IExec->OpenLibrary("deflate.library", 1);
-    ASSERT_NE(library, nullptr);
-    auto deflate = reinterpret_cast<DeflateIFace *>(program->IExec->GetInterface(library, "main", 1, nullptr));
-    icns::Bytes text, noise;
-    for (int i = 0; i < 4000; i++)
-        text.push_back(uint8_t("an icon of many sizes "[i % 22] + i / 997));
-    uint32_t state = 1;
-    for (int i = 0; i < 4000; i++)
-        noise.push_back(uint8_t((state = state * 1103515245u + 12345u) >> 24));
-    EXPECT_EQ(deflate->AllocCompressor(14), nullptr);
-    DeflateCompressor *strongest = deflate->AllocCompressor(13), *twelve = deflate->AllocCompressor(12);
-    DeflateDecompressor *decompressor = deflate->AllocDecompressor();
-    for (const icns::Bytes *in : {&text, &noise}) {
-        SCOPED_TRACE(in == &text ? "text" : "noise");
-        icns::Bytes out(deflate->ZlibCompressBound(strongest, ULONG(in->size()))), other(out.size());
-        const ULONG made = deflate->ZlibCompress(strongest, in->data(), ULONG(in->size()), out.data(), ULONG(out.size()));
-        ASSERT_NE(made, 0u);
-        const ULONG byTwelve = deflate->ZlibCompress(twelve, in->data(), ULONG(in->size()), other.data(), ULONG(other.size()));
-        if (in == &text)
-            EXPECT_LT(made, byTwelve);
-        else
-            EXPECT_LE(made, byTwelve);
-        icns::Bytes back(in->size());
-        ULONG used = 0;
-        EXPECT_TRUE(deflate->ZlibDecompress(decompressor, out.data(), made, back.data(), ULONG(back.size()), &used));
-        EXPECT_EQ(used, made);
-        EXPECT_EQ(back, *in);
-        EXPECT_EQ(deflate->ZlibCompress(strongest, in->data(), ULONG(in->size()), out.data(), made - 1), 0u);
-    }
-    deflate->FreeDecompressor(decompressor);
-    deflate->FreeCompressor(twelve);
-    deflate->FreeCompressor(strongest);
-    program->IExec->DropInterface(deflate);
     program->IExec->CloseLibrary(library);
 }
 

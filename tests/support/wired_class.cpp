@@ -1,5 +1,6 @@
 #include "tests/support/wired_class.h"
 
+#include "class/deflate.h"
 #include "standin/services.h"
 
 namespace testing_support {
@@ -12,6 +13,7 @@ WiredClass::WiredClass(standin::ProgramInterfaces &p) : program(p)
     base.IUtility = p.IUtility;
     base.IDataTypes = p.IDataTypes;
     base.IGraphics = p.IGraphics;
+    InitDeflate(p.IExec);
     cl.cl_Super = standin::FindPublicClass("picture.datatype");
     cl.cl_InstOffset = UWORD(cl.cl_Super->cl_InstOffset + cl.cl_Super->cl_InstSize);
     cl.cl_UserData = reinterpret_cast<IPTR>(&base);

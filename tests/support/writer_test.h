@@ -13,8 +13,22 @@
 
 namespace testing_support {
 
+// Booted as a real machine is, with none of the optional libraries: a
+// write needs only the platform's own.
 class WriterTest : public PlatformTest {
 protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        Reboot(PlatformsOwnLibraries());
+    }
+    static standin::BootOptions PlatformsOwnLibraries()
+    {
+        standin::BootOptions options;
+        options.libraryVersions["openjpeg.library"] = 0;
+        return options;
+    }
+
     struct Saved {
         ULONG result;
         LONG code;

@@ -21,7 +21,6 @@ namespace {
 std::string WriteFailure(Session &session, LONG code, ULONG cause, const std::string &target)
 {
     switch (cause) {
-    case EMBLEMWC_NoDeflate: return "no deflate library for the PNG elements";
     case EMBLEMWC_NoPixels: return "a picture holds no pixels to read back";
     case EMBLEMWC_SlotTaken: return "two pictures were given for one element";
     default: return session.Message(code, target) + " (error " + std::to_string(code) + ")";
@@ -94,7 +93,7 @@ int RunCreate(const std::vector<std::string> &args)
     for (const KeptElement &element : inputs.kept)
         kept.push_back({element.type, element.payload.data(), ULONG(element.payload.size())});
     kept.push_back({0, nullptr, 0});
-    ULONG cause = EMBLEMWC_None, leftOut = 0;
+    ULONG cause = EMBLEMWC_None;
     TagItem tags[] = {{EMBLEMW_OwnPicture, FALSE},
                       {EMBLEMW_Fill, plan.Filling()},
                       {EMBLEMW_Upscale, options.upscale},
@@ -105,7 +104,6 @@ int RunCreate(const std::vector<std::string> &args)
                       {EMBLEMW_TableOfContents, options.toc},
                       {EMBLEMW_Smallest, options.smallest},
                       {EMBLEMW_GetCause, TagValue(&cause)},
-                      {EMBLEMW_GetLeftOut, TagValue(&leftOut)},
                       {TAG_DONE, 0}};
     const std::string shown = target.path == "-" ? "standard output" : ShownName(target.path);
     Object *writer = program.IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_RAM, DTA_BaseName, "emblem", TAG_DONE);
@@ -139,9 +137,6 @@ int RunCreate(const std::vector<std::string> &args)
     }
     for (const std::string &note : inputs.notes)
         std::fprintf(stderr, "emblem: %s\n", note.c_str());
-    if (leftOut)
-        std::fprintf(stderr, "emblem: %s: %lu PNG element%s left out: no deflate library\n", shown.c_str(),
-                     (unsigned long)leftOut, leftOut == 1 ? "" : "s");
     // A size the profile has that no picture was large enough for is said,
     // never skipped without a word.
     for (const std::string &line : plan.LeftOut())
