@@ -37,7 +37,7 @@ void BM_WriteEveryProfile(benchmark::State &state)
             header->bmh_Depth = 32;
             pdtBlitPixelArray write = {PDTM_WRITEPIXELARRAY, const_cast<uint8_t *>(argb.data()), PBPAFMT_ARGB,
                                        ULONG(side) * 4, 0, 0, ULONG(side), ULONG(side)};
-            program.IIntuition->IDoMethod(o, &write);
+            program.IIntuition->IDoMethodA(o, &write);
             pictures.push_back(o);
         }
         size_t next = 0;

@@ -85,7 +85,7 @@ ULONG DecodeIndexed(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementIn
     }
 
     pdtBlitPixelArray blit = {DTM_WRITEPIXELARRAY, indexes, PBPAFMT_LUT8, width, 0, 0, width, height};
-    base->IIntuition->IDoSuperMethod(cl, o, &blit);
+    base->IIntuition->IDoSuperMethodA(cl, o, &blit);
     if (bits == 4)
         IExec->FreeVec(indexes);
 

@@ -89,7 +89,7 @@ ULONG LoadPixels(ClassBase *base, PictureToWrite *pictures, ULONG index, ULONG *
     } else {
         pdtBlitPixelArray read = {PDTM_READPIXELARRAY, picture.pw_Pixels, PBPAFMT_ARGB, picture.pw_Width * 4, 0, 0,
                                   picture.pw_Width, picture.pw_Height};
-        if (!base->IIntuition->IDoMethod(object, &read))
+        if (!base->IIntuition->IDoMethodA(object, &read))
             result = Unreadable(!picture.pw_Object, cause);
     }
     if (object != picture.pw_Object)
@@ -120,7 +120,7 @@ ULONG ReadPictureRow(ClassBase *base, PictureRows *rows, ULONG y, const UBYTE **
     }
     *row = rows->pr_Row;
     pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rows->pr_Row, PBPAFMT_ARGB, picture.pw_Width * 4, 0, y, picture.pw_Width, 1};
-    return base->IIntuition->IDoMethod(rows->pr_Object, &read) ? 0 : Unreadable(rows->pr_Decoded, cause);
+    return base->IIntuition->IDoMethodA(rows->pr_Object, &read) ? 0 : Unreadable(rows->pr_Decoded, cause);
 }
 
 void ClosePictureRows(ClassBase *base, PictureRows *rows)

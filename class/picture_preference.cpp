@@ -2,19 +2,6 @@
 
 #include "format/catalogue.h"
 
-namespace {
-
-BOOL Equal(const char *a, const char *b)
-{
-    while (*a && *a == *b) {
-        a++;
-        b++;
-    }
-    return *a == *b;
-}
-
-}  // namespace
-
 PicturePreference ReadPicturePreference(ClassBase *base)
 {
     char value[16];
@@ -24,7 +11,8 @@ PicturePreference ReadPicturePreference(ClassBase *base)
     base->IDOS->SetIoErr(code);
     if (length <= 0)
         return {PreferFirst, 0};
-    if (Equal(value, "largest"))
+    // A keyword, matched as the platform matches its keywords.
+    if (base->IUtility->Stricmp(value, "largest") == 0)
         return {PreferLargest, 0};
     ULONG size = 0;
     for (LONG i = 0; i < length; i++) {

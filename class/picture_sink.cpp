@@ -70,7 +70,7 @@ ULONG PrepareArgb(Class *cl, Object *o, BitMapHeader *bmhd, ElementInfo *info, A
 void WriteArgb(Class *cl, Object *o, UBYTE *pixels, ULONG width, ULONG height)
 {
     pdtBlitPixelArray blit = {DTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, width * 4, 0, 0, width, height};
-    BaseOf(cl)->IIntuition->IDoSuperMethod(cl, o, &blit);
+    BaseOf(cl)->IIntuition->IDoSuperMethodA(cl, o, &blit);
 }
 
 ULONG DecodeIntoArgb(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, ElementInfo *info, ArgbCheck check,

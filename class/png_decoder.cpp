@@ -67,10 +67,10 @@ static ULONG CopyPixels(Class *cl, Object *o, Object *png, ElementInfo *info)
     for (ULONG top = 0; top < height && result == 0; top += rows) {
         const ULONG count = height - top < rows ? height - top : rows;
         pdtBlitPixelArray read = {PDTM_READPIXELARRAY, strip, PBPAFMT_ARGB, rowBytes, 0, top, width, count};
-        if (!base->IIntuition->IDoMethod(png, &read))
+        if (!base->IIntuition->IDoMethodA(png, &read))
             result = InvalidData(info, EMBLEMIC_PngUndecodable);
         pdtBlitPixelArray write = {DTM_WRITEPIXELARRAY, strip, PBPAFMT_ARGB, rowBytes, 0, top, width, count};
-        if (result == 0 && !base->IIntuition->IDoSuperMethod(cl, o, &write))
+        if (result == 0 && !base->IIntuition->IDoSuperMethodA(cl, o, &write))
             result = ERROR_NO_FREE_STORE;
     }
     base->IExec->FreeVec(strip);

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             read.pbpa_PixelArrayMod = ULONG(header->bmh_Width) * 4;
             read.pbpa_Width = header->bmh_Width;
             read.pbpa_Height = header->bmh_Height;
-            Check(platform.program->IIntuition->IDoMethod(o, &read) != 0, "a loaded picture gives no pixels back");
+            Check(platform.program->IIntuition->IDoMethodA(o, &read) != 0, "a loaded picture gives no pixels back");
             platform.program->IIntuition->DisposeObject(o);
         }
         CheckNothingAlive();

@@ -52,7 +52,7 @@ std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULO
     if (header->bmh_Width == width && header->bmh_Height == height) {
         pixels.resize(size_t(width) * height * 4);
         pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, width * 4, 0, 0, width, height};
-        if (!platform.program->IIntuition->IDoMethod(o, &read))
+        if (!platform.program->IIntuition->IDoMethodA(o, &read))
             pixels.clear();
     }
     platform.program->IIntuition->DisposeObject(o);

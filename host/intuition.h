@@ -104,12 +104,13 @@ struct IntuitionIFace : Interface {
         return NewObjectA(cl, id, list);
     }
     void DisposeObject(Object *o) { vDisposeObject(this, o); }
+    // The message's own record will do for Msg.
     IPTR IDoMethodA(Object *o, Msg msg) { return vIDoMethodA(this, o, msg); }
     template <typename M>
-    IPTR IDoMethod(Object *o, M *msg) { return IDoMethodA(o, reinterpret_cast<Msg>(msg)); }
+    IPTR IDoMethodA(Object *o, M *msg) { return IDoMethodA(o, reinterpret_cast<Msg>(msg)); }
     IPTR IDoSuperMethodA(Class *cl, Object *o, Msg msg) { return vIDoSuperMethodA(this, cl, o, msg); }
     template <typename M>
-    IPTR IDoSuperMethod(Class *cl, Object *o, M *msg) { return IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(msg)); }
+    IPTR IDoSuperMethodA(Class *cl, Object *o, M *msg) { return IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(msg)); }
     IPTR ICoerceMethodA(Class *cl, Object *o, Msg msg) { return vICoerceMethodA(this, cl, o, msg); }
     // The one-word message form.
     IPTR ICoerceMethod(Class *cl, Object *o, ULONG methodID)

@@ -243,6 +243,10 @@ Interface *MakeDataTypesInterface(Library *base)
     i->vNewDTObjectA = [](DataTypesIFace *, CONST_STRPTR name, TagItem *attrs) { return NewDTObjectA(name, attrs); };
     i->vDisposeDTObject = [](DataTypesIFace *, Object *o) { DisposeDTObject(o); };
     i->vGetDTString = [](DataTypesProgramIFace *, ULONG id) { return GetDTString(id); };
+    // No window here to refresh: the method goes to the object alone.
+    i->vDoDTMethodA = [](DataTypesProgramIFace *, Object *o, Window *, Requester *, Msg msg) {
+        return o ? DoMethodA(o, msg) : 0;
+    };
     i->vSaveDTObjectA = [](DataTypesProgramIFace *, Object *o, Window *w, Requester *r, CONST_STRPTR file, ULONG mode,
                            BOOL saveIcon, TagItem *attrs) { return SaveDTObjectA(o, w, r, file, mode, saveIcon, attrs); };
     return i;

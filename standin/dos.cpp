@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -328,18 +329,29 @@ LONG Fault(LONG code, CONST_STRPTR header, STRPTR buffer, LONG length)
 
 // ENV: as the process's environment: "Emblem/WhichPicture" is the variable
 // Emblem_WhichPicture, since a shell exports no name holding a slash.
-LONG GetVar(CONST_STRPTR name, STRPTR buffer, LONG size, ULONG)
+// The process's variable of the name, a slash written as _, its letters of
+// either case alike as the platform's names are.
+static const char *FindVariable(CONST_STRPTR name)
 {
     std::string variable = name ? name : "";
     for (char &c : variable)
         if (c == '/')
             c = '_';
-    const char *value = variable.empty() ? nullptr : std::getenv(variable.c_str());
+    for (char **entry = environ; !variable.empty() && *entry; entry++)
+        if (strncasecmp(*entry, variable.c_str(), variable.size()) == 0 && (*entry)[variable.size()] == '=')
+            return *entry + variable.size() + 1;
+    return nullptr;
+}
+
+// Up to the first newline, as a variable's file is read.
+LONG GetVar(CONST_STRPTR name, STRPTR buffer, LONG size, ULONG)
+{
+    const char *value = FindVariable(name);
     if (!value || size <= 0) {
         SetIoErrOfTask(ERROR_OBJECT_NOT_FOUND);
         return -1;
     }
-    const size_t length = std::min(std::strlen(value), size_t(size) - 1);
+    const size_t length = std::min(std::strcspn(value, "\n"), size_t(size) - 1);
     std::memcpy(buffer, value, length);
     buffer[length] = 0;
     return LONG(length);

@@ -9,6 +9,7 @@
 #include "standin/libraries.h"
 #include "standin/classes.h"
 #include "standin/internal.h"
+#include "standin/platform.h"
 #include "standin/services.h"
 
 namespace standin {
@@ -177,7 +178,11 @@ IPTR CoerceMethodA(Class *cl, Object *o, Msg msg)
 // The library's "main" interface: its vectors call the services above.
 Interface *MakeIntuitionInterface(Library *base)
 {
-    auto i = NewInterface<IntuitionIFace>(base, 1);
+    auto i = NewInterface<IntuitionProgramIFace>(base, 1);
+    i->vGetAttr = [](IntuitionProgramIFace *, ULONG attrID, Object *o, APTR storage) {
+        opGet get = {OM_GET, attrID, static_cast<IPTR *>(storage)};
+        return ULONG(o ? DoMethodA(o, reinterpret_cast<Msg>(&get)) : 0);
+    };
     i->vMakeClass = [](IntuitionIFace *, ClassID id, ClassID superId, Class *super, UWORD size, ULONG flags) {
         return MakeClass(id, superId, super, size, flags);
     };

@@ -12,7 +12,7 @@ static I *OpenForProgram(ExecIFace *IExec, CONST_STRPTR name, Library *&library)
 ProgramInterfaces::ProgramInterfaces() : IExec(Exec())
 {
     IDOS = OpenForProgram<DOSProgramIFace>(IExec, "dos.library", DOSBase);
-    IIntuition = OpenForProgram<IntuitionIFace>(IExec, "intuition.library", IntuitionBase);
+    IIntuition = OpenForProgram<IntuitionProgramIFace>(IExec, "intuition.library", IntuitionBase);
     IDataTypes = OpenForProgram<DataTypesProgramIFace>(IExec, "datatypes.library", DataTypesBase);
     IUtility = OpenForProgram<UtilityIFace>(IExec, "utility.library", UtilityBase);
     IGraphics = OpenForProgram<GraphicsIFace>(IExec, "graphics.library", GfxBase);

@@ -20,7 +20,7 @@ public:
 
     ExecProgramIFace *IExec;
     DOSProgramIFace *IDOS = nullptr;
-    IntuitionIFace *IIntuition = nullptr;
+    IntuitionProgramIFace *IIntuition = nullptr;
     DataTypesProgramIFace *IDataTypes = nullptr;
     UtilityIFace *IUtility = nullptr;
     GraphicsIFace *IGraphics = nullptr;

@@ -1,4 +1,6 @@
 // utility: walking tag lists, following TAG_MORE, TAG_IGNORE and TAG_SKIP.
+#include <strings.h>
+
 #include "standin/internal.h"
 #include "standin/libraries.h"
 #include "host/utility.h"
@@ -46,6 +48,7 @@ Interface *MakeUtilityInterface(Library *base)
 {
     auto i = NewInterface<UtilityIFace>(base, 1);
     i->vGetTagData = [](UtilityIFace *, Tag tag, IPTR value, const TagItem *list) { return GetTagData(tag, value, list); };
+    i->vStricmp = [](UtilityIFace *, CONST_STRPTR a, CONST_STRPTR b) { return LONG(strcasecmp(a, b)); };
     return i;
 }
 

@@ -267,7 +267,7 @@ TEST_F(IcnsWriterTest, AFailingDiskOrMemoryLeavesNoFile)
         const BPTR memory = standin::OpenMemoryOutput();
         TagItem listed[] = {{EMBLEMW_Pictures, TagValue(list)}, {TAG_DONE, 0}};
         dtWrite write = {DTM_WRITE, nullptr, memory, DTWM_RAW, listed};
-        EXPECT_EQ(program->IIntuition->IDoMethod(objects[0], &write), 0u);
+        EXPECT_EQ(program->IIntuition->IDoMethodA(objects[0], &write), 0u);
         EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_DISK_FULL));
         standin::ClearFaults();
         EXPECT_EQ(standin::TakeMemoryOutput(memory).size(), offset);
@@ -303,10 +303,10 @@ TEST_F(IcnsWriterTest, TheProbeAndTheIffMode)
     Object *o = Picture(16);
     program->IDOS->SetIoErr(1234);
     dtWrite probe = {DTM_WRITE, nullptr, BNULL, DTWM_RAW, nullptr};
-    EXPECT_EQ(program->IIntuition->IDoMethod(o, &probe), 1u);
+    EXPECT_EQ(program->IIntuition->IDoMethodA(o, &probe), 1u);
     EXPECT_EQ(program->IDOS->IoErr(), 1234);
     probe.dtw_Mode = DTWM_IFF;
-    EXPECT_EQ(program->IIntuition->IDoMethod(o, &probe), 0u);
+    EXPECT_EQ(program->IIntuition->IDoMethodA(o, &probe), 0u);
     EXPECT_EQ(program->IDOS->IoErr(), LONG(ERROR_NOT_IMPLEMENTED));
     const std::string path = dir.Path("picture.iff");
     EXPECT_EQ(program->IDataTypes->SaveDTObjectA(o, nullptr, nullptr, path.c_str(), DTWM_IFF, FALSE, nullptr), 0u);

@@ -64,6 +64,10 @@ TEST_F(PicturePreferenceTest, TheUserMayAskForTheLargestOrASize)
         {nullptr, {}, {32, mono}},
         {"first", {}, {32, mono}},
         {"largest", {}, {128, largest}},
+        {"Largest", {}, {128, largest}},
+        {"LARGEST", {}, {128, largest}},
+        {"largest\n", {}, {128, largest}},
+        {"FIRST", {}, {32, mono}},
         {"32", {}, {32, deep}},
         {"16", {}, {16, icns::TypeCode("ics#")}},
         {"64", {}, {32, mono}},
@@ -75,6 +79,10 @@ TEST_F(PicturePreferenceTest, TheUserMayAskForTheLargestOrASize)
         SCOPED_TRACE(std::string(c.preference ? c.preference : "(unset)") + (c.which ? ", picture named" : ""));
         EXPECT_EQ(Shown(path, c.preference, c.which), c.shown);
     }
+    // The variable's name is matched without regard to case too.
+    ::setenv("EMBLEM_WHICHPICTURE", "largest", 1);
+    EXPECT_EQ(Shown(path, nullptr), std::make_pair(ULONG(128), largest));
+    ::unsetenv("EMBLEM_WHICHPICTURE");
     EXPECT_EQ(CountLive(), NothingAlive);
 }
 

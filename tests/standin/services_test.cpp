@@ -124,7 +124,7 @@ TEST_F(ServicesTest, ThePictureClassRefusesRectanglesOutsideThePicture)
                  {0xFFFFFFFF, 0, 2, 1, 0}};
     for (const auto &c : cases) {
         pdtBlitPixelArray blit = {PDTM_WRITEPIXELARRAY, pixels, PBPAFMT_ARGB, 16, c.left, c.top, c.width, c.height};
-        EXPECT_EQ(program->IIntuition->IDoMethod(o, &blit), c.taken) << c.left << " " << c.top << " " << c.width;
+        EXPECT_EQ(program->IIntuition->IDoMethodA(o, &blit), c.taken) << c.left << " " << c.top << " " << c.width;
     }
     program->IIntuition->DisposeObject(o);
 }
@@ -145,7 +145,7 @@ TEST_F(ServicesTest, ThePngDataTypeDecodesPngAndRefusesTheRest)
     EXPECT_EQ(header->bmh_Masking, mskHasAlpha);
     icns::Bytes back(argb.size());
     pdtBlitPixelArray read = {PDTM_READPIXELARRAY, back.data(), PBPAFMT_ARGB, 32, 0, 0, 8, 8};
-    EXPECT_NE(program->IIntuition->IDoMethod(o, &read), 0u);
+    EXPECT_NE(program->IIntuition->IDoMethodA(o, &read), 0u);
     EXPECT_EQ(back, argb);
     program->IDataTypes->DisposeDTObject(o);
 

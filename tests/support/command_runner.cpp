@@ -51,7 +51,13 @@ std::string ShellCommand(const std::string &command)
 
 Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run)
 {
-    const std::vector<std::string> command = CommandLine(EMBLEM_COMMAND);
+    return RunProgram(EMBLEM_COMMAND, directory, std::move(args), run);
+}
+
+Outcome RunProgram(const std::string &program, const std::string &directory, std::vector<std::string> args,
+                   const RunOptions &run)
+{
+    const std::vector<std::string> command = CommandLine(program);
     args.insert(args.begin(), command.begin(), command.end());
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -91,7 +97,7 @@ Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, c
     const bool waited = spawned == 0 && waitpid(pid, &status, 0) == pid;
     feeder.join();
     if (!waited)
-        return Outcome{-1, "", "could not run " EMBLEM_COMMAND};
+        return Outcome{-1, "", "could not run " + program};
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.outputPath.empty() ? ReadFile(out) : "", ReadFile(err)};
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;

@@ -30,8 +30,11 @@ struct RunOptions {
     std::function<void(pid_t)> whileRunning;
 };
 
-// The command with its working directory in directory; stdout and stderr
-// go to hidden files there.
+// A program built here with its working directory in directory; stdout and
+// stderr go to hidden files there.
+Outcome RunProgram(const std::string &program, const std::string &directory, std::vector<std::string> args,
+                   const RunOptions &run = RunOptions());
+// The command, so.
 Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run = RunOptions());
 
 std::string ReadFile(const std::string &path);

@@ -9,7 +9,7 @@ std::vector<uint8_t> ReadRgba(standin::ProgramInterfaces &program, Object *o, co
     std::vector<uint8_t> rgba(size_t(header.bmh_Width) * header.bmh_Height * 4);
     pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rgba.data(), PBPAFMT_RGBA, ULONG(header.bmh_Width) * 4, 0, 0,
                               header.bmh_Width, header.bmh_Height};
-    if (!program.IIntuition->IDoMethod(o, &read))
+    if (!program.IIntuition->IDoMethodA(o, &read))
         rgba.clear();
     return rgba;
 }

@@ -25,7 +25,7 @@ Object *NewArgbPicture(standin::ProgramInterfaces &program, ULONG width, ULONG h
     header->bmh_Masking = mskHasAlpha;
     pdtBlitPixelArray write = {PDTM_WRITEPIXELARRAY, const_cast<uint8_t *>(argb.data()), PBPAFMT_ARGB, width * 4, 0, 0,
                                width, height};
-    if (!program.IIntuition->IDoMethod(o, &write)) {
+    if (!program.IIntuition->IDoMethodA(o, &write)) {
         program.IDataTypes->DisposeDTObject(o);
         return nullptr;
     }

@@ -113,7 +113,7 @@ int RunCreate(const std::vector<std::string> &args)
     }
     const BPTR handle = standin::OpenMemoryOutput();
     dtWrite write = {DTM_WRITE, nullptr, handle, DTWM_RAW, tags};
-    const bool written = program.IIntuition->IDoMethod(writer, &write) != 0;
+    const bool written = program.IIntuition->IDoMethodA(writer, &write) != 0;
     const LONG code = program.IDOS->IoErr();
     const std::vector<UBYTE> bytes = standin::TakeMemoryOutput(handle);
     standin::Close(handle);

@@ -80,7 +80,7 @@ bool LoadedPicture::ReadInto(PngRows &rows) const
         return false;
     pdtBlitPixelArray read = {PDTM_READPIXELARRAY, rows.pixels(), PBPAFMT_RGBA, ULONG(rows.rowBytes()), 0, 0,
                               rows.width(), rows.height()};
-    return program_.IIntuition->IDoMethod(object_, &read) != 0;
+    return program_.IIntuition->IDoMethodA(object_, &read) != 0;
 }
 
 }  // namespace emblem
