@@ -75,6 +75,16 @@ BOOL OwnPictureOf(Class *cl, Object *o, ULONG *scale, const UBYTE **png, ULONG *
     return TRUE;
 }
 
+BOOL LoadedElementOf(Class *cl, Object *o, EmblemElement *element, BOOL *holdsPixels)
+{
+    if (OCLASS(o) != cl)
+        return FALSE;
+    const LoadFacts &facts = static_cast<EmblemObject *>(INST_DATA(cl, o))->eo_Facts;
+    *element = facts.lf_Element;
+    *holdsPixels = !facts.lf_HeaderOnly;
+    return facts.lf_ElementType != 0;
+}
+
 // The object's picture, and those the tags name, as an icns file. With no
 // handle, the probe of whether the mode can be written: RAW can.
 static IPTR WriteObject(Class *cl, Object *o, dtWrite *message)

@@ -6,6 +6,7 @@
 #include "class/png_elements.h"
 #include "class/png_payloads.h"
 #include "class/profile_fill.h"
+#include "class/save_as.h"
 #include "class/write_pictures.h"
 #include "format/big_endian.h"
 #include "format/catalogue.h"
@@ -54,12 +55,9 @@ ULONG CountOthers(const EmblemRawElement *list)
 ULONG CheckOthers(Write *write)
 {
     for (ULONG i = 0; write->w_Others && write->w_Others[i].re_Type; i++) {
-        const ULONG type = write->w_Others[i].re_Type;
         if (write->w_Others[i].re_Length == 0)
             return Refuse(write, EMBLEMWC_EmptyElement);
-        ElementInfo info;
-        if (ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain || type == TableOfContentsType ||
-            type == MAKE_ID('i', 'c', 'n', 's') || write->w_Others[i].re_Length > 0x7FFFFFF0)
+        if (!IsOtherElement(write->w_Others[i].re_Type) || write->w_Others[i].re_Length > 0x7FFFFFF0)
             return Refuse(write, EMBLEMWC_OtherElementType);
     }
     return 0;
@@ -285,6 +283,7 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
     auto leftOut = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMW_GetLeftOut, 0, tags));
     auto plain = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_Pictures, 0, tags));
     auto dark = reinterpret_cast<const EmblemPicture *>(IUtility->GetTagData(EMBLEMW_DarkPictures, 0, tags));
+    BOOL ownPicture = IUtility->GetTagData(EMBLEMW_OwnPicture, TRUE, tags) != 0;
 
     Write write = {cl,
                    base,
@@ -294,11 +293,22 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
                    nullptr, 0, nullptr, 0, 0, 0};
     const BOOL fill = IUtility->GetTagData(EMBLEMW_Fill, FALSE, tags) != 0;
     auto made = reinterpret_cast<ULONG *>(IUtility->GetTagData(EMBLEMW_GetMade, 0, tags));
-    const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark) + (fill ? MostFillSlots : 0);
-    const ULONG elements = pictures * MostElementsOfOnePicture + CountOthers(write.w_Others);
     ULONG result = 0;
     if (write.w_Profile > EMBLEMPROFILE_Legacy)
         result = Refuse(&write, EMBLEMWC_UnknownProfile);
+    // The whole file the object came from, its own picture among the rest.
+    SaveAsSource saveAs = {};
+    if (result == 0 && IsSaveAs(cl, o, tags)) {
+        result = ReadSaveAsSource(cl, o, write.w_Profile, &saveAs, &write.w_Cause);
+        plain = saveAs.sa_Plain;
+        dark = saveAs.sa_Dark;
+        if (!write.w_Others)
+            write.w_Others = saveAs.sa_Others;
+        write.w_LeftOut = saveAs.sa_LeftOut;
+        ownPicture = FALSE;
+    }
+    const ULONG pictures = 1 + CountPictures(plain) + CountPictures(dark) + (fill ? MostFillSlots : 0);
+    const ULONG elements = pictures * MostElementsOfOnePicture + CountOthers(write.w_Others);
     if (result == 0)
         result = CheckOthers(&write);
     if (result == 0) {
@@ -309,7 +319,7 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
             result = ERROR_NO_FREE_STORE;
     }
     if (result == 0) {
-        if (IUtility->GetTagData(EMBLEMW_OwnPicture, TRUE, tags))
+        if (ownPicture)
             AddPicture(&write, o, ULONG(IUtility->GetTagData(EMBLEMW_Scale, 0, tags)), Plain, nullptr, 0);
         AddPictures(&write, plain, Plain);
         AddPictures(&write, dark, Dark);
@@ -337,6 +347,7 @@ ULONG WriteIcns(Class *cl, Object *o, const dtWrite *message)
         IExec->FreeVec(write.w_Elements[i].ew_Block);
     IExec->FreeVec(write.w_Elements);
     IExec->FreeVec(write.w_Pictures);
+    FreeSaveAsSource(base, &saveAs);
     if (cause)
         *cause = result ? write.w_Cause : EMBLEMWC_None;
     if (leftOut)

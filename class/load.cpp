@@ -168,6 +168,7 @@ ULONG ReadContainer(Class *cl, Object *o, BPTR fh, BitMapHeader *bmhd, const Loa
         result = FindPicture(&walk, picture, &element);
     if (result == 0)
         result = ReadPicture(cl, o, fh, bmhd, element, &walk, request->lr_HeaderOnly, request->lr_Payload, facts);
+    facts->lf_HeaderOnly = request->lr_HeaderOnly;
     // A damaged element the walk met, in the count, the find or a mask search.
     if (result == DTERROR_INVALID_DATA && facts->lf_Cause == EMBLEMIC_None)
         facts->lf_Cause = walk.ew_Cause;

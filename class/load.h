@@ -26,6 +26,7 @@ struct LoadFacts {
     // as it is (the object's, for FreeVec); NULL for any other.
     UBYTE *lf_Png;
     ULONG lf_PngLength;
+    BOOL lf_HeaderOnly;  // the picture's header loaded, not its pixels
 };
 
 // What the creator asked for: which picture, where the count goes (NULL:

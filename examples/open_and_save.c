@@ -1,13 +1,15 @@
 /*
 ** open_and_save: an icns file opened through the datatypes system as any
 ** program on the platform opens a picture, one picture's pixels read back,
-** and a whole icon saved from that picture by emblem.datatype's writer,
-** every size of the profile made from it.
+** and the icon saved by emblem.datatype's writer.
 **
-**   open_and_save FILE.icns OUT.icns [PICTURE]
+**   open_and_save FILE.icns OUT.icns [PICTURE] [WHOLE]
 **
-** PICTURE is the picture's number, 0 (the first) by default. Built on the
-** platform with its automatic library opening:
+** opens picture PICTURE (0, the first, by default) and saves a whole icon
+** made from it, every size of the profile up to its own; with WHOLE, saves
+** the file's whole icon again instead, as a viewer's Save As does.
+**
+** Built on the platform with its automatic library opening:
 **
 **   gcc -o open_and_save open_and_save.c -lauto
 */
@@ -25,6 +27,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 /* A pointer in a tag's data: a longword on the platform's 32-bit CPU, as
    wide as a pointer on the stand-in's 64-bit hosts. */
@@ -71,17 +74,19 @@ int main(int argc, char **argv)
     Object *o;
     struct BitMapHeader *bmh = NULL;
     const struct EmblemElement *element = NULL;
-    ULONG count = 0, which = 0, cause = EMBLEMWC_None, made = 0;
+    ULONG count = 0, which = 0, cause = EMBLEMWC_None, made = 0, leftOut = 0;
+    BOOL fill;
     LONG drawn;
-    struct TagItem tags[4];
+    struct TagItem tags[5];
     int result = RETURN_OK;
 
-    if (argc < 3 || argc > 4) {
-        fprintf(stderr, "usage: open_and_save FILE.icns OUT.icns [PICTURE]\n");
+    if (argc < 3 || argc > 5) {
+        fprintf(stderr, "usage: open_and_save FILE.icns OUT.icns [PICTURE] [WHOLE]\n");
         return RETURN_ERROR;
     }
-    if (argc == 4)
+    if (argc >= 4)
         which = (ULONG)strtoul(argv[3], NULL, 10);
+    fill = !(argc == 5 && strcmp(argv[4], "WHOLE") == 0);
 
     o = IDataTypes->NewDTObject(argv[1], DTA_GroupID, GID_PICTURE, PDTA_WhichPicture, which, PDTA_GetNumPictures,
                                 &count, TAG_END);
@@ -97,17 +102,23 @@ int main(int argc, char **argv)
            (char)(element->ee_Type >> 24), (char)(element->ee_Type >> 16), (char)(element->ee_Type >> 8),
            (char)element->ee_Type, (long)drawn);
 
-    /* Every size of the profile up to the picture's own, made from it. */
+    /* With a fill every size of the profile up to the picture's own is made
+       from it; without, the object's whole file is written again. */
     tags[0].ti_Tag = EMBLEMW_Fill;
-    tags[0].ti_Data = TRUE;
+    tags[0].ti_Data = fill;
     tags[1].ti_Tag = EMBLEMW_GetCause;
     tags[1].ti_Data = TAG_POINTER(&cause);
     tags[2].ti_Tag = EMBLEMW_GetMade;
     tags[2].ti_Data = TAG_POINTER(&made);
-    tags[3].ti_Tag = TAG_DONE;
-    tags[3].ti_Data = 0;
+    tags[3].ti_Tag = EMBLEMW_GetLeftOut;
+    tags[3].ti_Data = TAG_POINTER(&leftOut);
+    tags[4].ti_Tag = TAG_DONE;
+    tags[4].ti_Data = 0;
     if (IDataTypes->SaveDTObjectA(o, NULL, NULL, argv[2], DTWM_RAW, FALSE, tags)) {
-        printf("%s: saved, %lu sizes made from the picture\n", argv[2], (unsigned long)made);
+        if (fill)
+            printf("%s: saved, %lu sizes made from the picture\n", argv[2], (unsigned long)made);
+        else
+            printf("%s: saved again whole, %lu of its pictures left out\n", argv[2], (unsigned long)leftOut);
     } else {
         /* The file is gone: SaveDTObjectA deletes what a failed write began. */
         SayFault(IDOS->IoErr(), argv[2]);

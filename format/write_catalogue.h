@@ -3,6 +3,7 @@
 // size, then the newer by size).
 #pragma once
 
+#include "format/catalogue.h"
 #include "format/emblem_attributes.h"
 
 // How an element's payload is made from the picture.
@@ -72,6 +73,16 @@ inline constexpr ULONG MostElementsOfOnePicture = 6;
 
 inline constexpr ULONG TableOfContentsType = MAKE_ID('T', 'O', 'C', ' ');
 inline constexpr ULONG DarkFamilyType = 0xFDD92FA8;
+
+// An element no picture comes from and of none of the file's own
+// structure (a version, a name, an info dictionary): what a write keeps as
+// it is. Type 0 is none: it ends a list of such elements.
+inline BOOL IsOtherElement(ULONG type)
+{
+    ElementInfo info;
+    return type != 0 && !ClassifyElement(type, &info) && FamilyOf(type) == EMBLEMFAM_Plain &&
+           type != TableOfContentsType && type != MAKE_ID('i', 'c', 'n', 's');
+}
 
 constexpr bool EntryHolds(const WriteEntry &entry, ULONG profile, ULONG width, ULONG height, ULONG scale)
 {

@@ -198,6 +198,9 @@ struct EmblemPicture
 #define EMBLEMWC_PngUndecodable    10UL /* a PNG given alone that the PNG
                                            datatype cannot decode to its
                                            header's size */
+#define EMBLEMWC_SourceGone        11UL /* a Save As found the object's file
+                                           no longer holding its picture, as
+                                           after a save over it emptied it */
 
 /* The icon's states an icns file may hold (EMBLEMA_Family): its own
    elements, and families of elements nested in one element ("slct",

@@ -429,7 +429,9 @@ TEST_F(IcnsWriterTest, EveryPictureOfTheSampleWritesAgain)
         program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, EMBLEMA_ElementType, &type, TAG_DONE);
         SCOPED_TRACE(TypeName(ULONG(type)));
         const std::vector<uint8_t> rgba = testing_support::ReadRgba(*program, o, *header);
-        const Saved saved = Save(o);
+        // Its picture alone: a list of no more pictures named.
+        EmblemPicture alone[] = {{}};
+        const Saved saved = Save(o, {{EMBLEMW_Pictures, TagValue(alone)}});
         program->IDataTypes->DisposeDTObject(o);
         const std::string name = TypeName(ULONG(type));
         const bool noKind = name == "icm#" || name == "icm4" || name == "icm8" || name == "icsb" || name == "icsB" ||

@@ -52,6 +52,25 @@ TEST_F(OpenAndSaveTest, SavesTheFileCreateFromMakesOfThePicture)
     }
 }
 
+// Saved with no picture named, as a viewer's Save As: the whole icon again,
+// the file emblem create makes of the icns file itself (the deepest picture
+// of each size, its three 16 x 12 pictures left out, which no element of
+// the profile holds), whichever picture the program had open.
+TEST_F(OpenAndSaveTest, ASaveAsWritesTheWholeIconAgain)
+{
+    const std::string sample = EMBLEM_SOURCE_DIR "/examples/sample.icns";
+    const testing_support::Outcome created = Emblem({"create", sample, "-o", "created.icns"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    for (const char *picture : {"0", "15", "17"}) {
+        SCOPED_TRACE(picture);
+        const testing_support::Outcome saved = Example({sample, "again.icns", picture, "WHOLE"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_NE(saved.out.find("again.icns: saved again whole, 3 of its pictures left out"), std::string::npos)
+            << saved.out;
+        EXPECT_EQ(ReadFileBytes(dir.Path("again.icns")), ReadFileBytes(dir.Path("created.icns")));
+    }
+}
+
 // A save that cannot open its file fails whole, saying so, with no file.
 TEST_F(OpenAndSaveTest, AFailedSaveIsSaidAndLeavesNothing)
 {

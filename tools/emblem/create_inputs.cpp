@@ -109,12 +109,9 @@ void KeepOtherElements(const std::string &path, const std::vector<uint8_t> &file
         const ULONG type = ReadBigEndian32(&file[at]), length = ReadBigEndian32(&file[at + 4]);
         if (length < 8 || length > file.size() - at)
             break;
-        ElementInfo info;
-        const bool known = ClassifyElement(type, &info) || FamilyOf(type) != EMBLEMFAM_Plain ||
-                           type == TableOfContentsType || type == MAKE_ID('i', 'c', 'n', 's');
         if (type == 0)
             inputs->notes.push_back(ShownName(path) + ": an element of type 0 left out: no icns file can keep one");
-        else if (!known)
+        else if (IsOtherElement(type))
             inputs->kept.push_back({type, std::vector<uint8_t>(file.begin() + long(at) + 8, file.begin() + long(at + length))});
         at += length;
     }
