@@ -134,15 +134,8 @@ std::vector<UBYTE> DescriptorFile(const DataTypeHeader &header)
     return file;
 }
 
-bool ReadDescriptor(const std::string &path, Descriptor *descriptor)
+bool ParseDescriptor(const std::vector<UBYTE> &file, Descriptor *descriptor)
 {
-    std::vector<UBYTE> file;
-    if (FILE *in = std::fopen(path.c_str(), "rb")) {
-        UBYTE buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            file.insert(file.end(), buffer, buffer + got);
-        std::fclose(in);
-    }
     if (file.size() < 12 || Get32(file, 0) != MAKE_ID('F', 'O', 'R', 'M') || Get32(file, 8) != MAKE_ID('D', 'T', 'Y', 'P'))
         return false;
     const size_t end = std::min<size_t>(file.size(), size_t(Get32(file, 4)) + 8);
@@ -155,6 +148,18 @@ bool ReadDescriptor(const std::string &path, Descriptor *descriptor)
         at += 8 + length + length % 2;
     }
     return false;
+}
+
+bool ReadDescriptor(const std::string &path, Descriptor *descriptor)
+{
+    std::vector<UBYTE> file;
+    if (FILE *in = std::fopen(path.c_str(), "rb")) {
+        UBYTE buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            file.insert(file.end(), buffer, buffer + got);
+        std::fclose(in);
+    }
+    return ParseDescriptor(file, descriptor);
 }
 
 std::vector<Descriptor> ReadDescriptors(const std::string &directory)
@@ -170,6 +175,12 @@ std::vector<Descriptor> ReadDescriptors(const std::string &directory)
         if (entry.is_regular_file() && ReadDescriptor(entry.path().string(), &descriptor))
             descriptors.push_back(descriptor);
     }
+    // The stand-in's own PNG class is no system's: its descriptor is built
+    // in, unless the directory holds one of that name.
+    Descriptor png;
+    if (std::none_of(descriptors.begin(), descriptors.end(), [](const Descriptor &d) { return d.name == PngDescriptor.dth_Name; }) &&
+        ParseDescriptor(DescriptorFile(PngDescriptor), &png))
+        descriptors.push_back(png);
     std::stable_sort(descriptors.begin(), descriptors.end(), [](const Descriptor &a, const Descriptor &b) {
         return a.priority != b.priority ? a.priority > b.priority : a.mask.size() > b.mask.size();
     });

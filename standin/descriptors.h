@@ -9,8 +9,9 @@
 
 namespace standin {
 
-// The stand-in PNG class's own descriptor, written into the descriptor
-// directory by the build as the system's is.
+// The stand-in PNG class's own descriptor, which its datatypes library
+// knows without a file: the platform layout the build makes and installs
+// holds the system's alone.
 inline constexpr WORD PngMask[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 inline constexpr DataTypeHeader PngDescriptor = {
     "png", "png", "#?", PngMask, GID_PICTURE, MAKE_ID('p', 'n', 'g', ' '), WORD(sizeof PngMask / sizeof PngMask[0]), 0,
@@ -31,8 +32,9 @@ struct Descriptor {
 std::vector<UBYTE> DescriptorFile(const DataTypeHeader &header);
 // false when the file is no FORM DTYP with a whole DTHD chunk.
 bool ReadDescriptor(const std::string &path, Descriptor *descriptor);
-// Every descriptor file in the directory, in the order they are tried:
-// highest priority first, then the longest mask.
+// Every descriptor file in the directory, and the PNG class's where none
+// of its name is there, in the order they are tried: highest priority
+// first, then the longest mask.
 std::vector<Descriptor> ReadDescriptors(const std::string &directory);
 // Whether data beginning with these bytes, and named so (NULL: memory, no
 // name), is of the descriptor's kind.

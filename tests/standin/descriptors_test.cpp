@@ -3,6 +3,8 @@
 // does: wildcards, case, priority, pattern.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 
 #include "class/descriptor.h"
@@ -28,11 +30,18 @@ void ExpectSame(const standin::Descriptor &read, const DataTypeHeader &table)
 
 TEST(Descriptors, TheBuiltFilesReadBackAsTheirTables)
 {
-    standin::Descriptor icns, png;
+    standin::Descriptor icns;
     ASSERT_TRUE(standin::ReadDescriptor(std::string(EMBLEM_DESCRIPTORS_DIR) + "/icns", &icns));
-    ASSERT_TRUE(standin::ReadDescriptor(std::string(EMBLEM_DESCRIPTORS_DIR) + "/png", &png));
     ExpectSame(icns, EmblemDescriptor);
-    ExpectSame(png, standin::PngDescriptor);
+    // The platform layout holds the system's descriptor alone; the
+    // stand-in's PNG class's is built in.
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(EMBLEM_DESCRIPTORS_DIR))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"icns"});
+    const std::vector<standin::Descriptor> known = standin::ReadDescriptors(EMBLEM_DESCRIPTORS_DIR);
+    ASSERT_EQ(known.size(), 2u);
+    ExpectSame(known[0].name == "png" ? known[0] : known[1], standin::PngDescriptor);
     EXPECT_EQ(icns.baseName, "emblem");
     EXPECT_EQ(icns.groupID, GID_PICTURE);
     EXPECT_EQ(icns.flags, DTF_BINARY | DTF_CASE);
@@ -81,15 +90,18 @@ TEST(Descriptors, TriedByPriorityThenByMaskLength)
     dir.Write("first", standin::DescriptorFile({"first", "f", "#?", two, GID_PICTURE, 0, 2, 0, DTF_BINARY, 5}));
     dir.Write("notes.info", Bytes(20, 0));
     const std::vector<standin::Descriptor> order = standin::ReadDescriptors(dir.Path(""));
-    ASSERT_EQ(order.size(), 3u);
+    // The stand-in's own PNG class among them, its mask of eight.
+    ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0].name, "first");
-    EXPECT_EQ(order[1].name, "long");
-    EXPECT_EQ(order[2].name, "short");
+    EXPECT_EQ(order[1].name, "png");
+    EXPECT_EQ(order[2].name, "long");
+    EXPECT_EQ(order[3].name, "short");
 }
 
 class DescriptorBootTest : public PlatformTest {};
 
-// The datatypes library knows only what its descriptor directory holds.
+// The datatypes library knows what its descriptor directory holds, and the
+// stand-in's own PNG class.
 TEST_F(DescriptorBootTest, FilesAreRecognisedByTheDescriptorsOfTheDirectory)
 {
     const std::string icon = Write("icon.icns", icns::Writer().Element("ics#", Bytes(64, 0)).Build());
