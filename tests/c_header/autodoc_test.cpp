@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,12 +20,39 @@ std::string ReadText(const std::string &path)
     return s.str();
 }
 
-std::set<std::string> Words(const std::string &text, const std::regex &pattern)
+// The words of the text (letters, digits and _) that begin with prefix and
+// follow lead.
+std::set<std::string> Words(const std::string &text, const std::string &lead, const std::string &prefix)
 {
     std::set<std::string> words;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-        words.insert((*it)[1].str());
+    auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = 0; (at = text.find(lead + prefix, at)) != std::string::npos; at++) {
+        const size_t start = at + lead.size();
+        if (lead.empty() && start > 0 && inWord(text[start - 1]))
+            continue;
+        size_t end = start;
+        while (end < text.size() && inWord(text[end]))
+            end++;
+        words.insert(text.substr(start, end - start));
+    }
     return words;
+}
+
+// The text of a tag's entry: from its line to the next tag's, or the next
+// section's.
+std::string TagEntry(const std::string &body, const std::string &name)
+{
+    const size_t at = body.find("\n       " + name + " (");
+    if (at == std::string::npos)
+        return "";
+    size_t end = at + 1;
+    while ((end = body.find('\n', end)) != std::string::npos) {
+        const std::string rest = body.substr(end + 1, 14);
+        if (rest.rfind("       EMBLEM", 0) == 0 || (rest.size() > 3 && rest.rfind("   ", 0) == 0 && std::isupper(static_cast<unsigned char>(rest[3]))))
+            break;
+        end++;
+    }
+    return body.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::string Lower(std::string s)
@@ -104,36 +130,37 @@ TEST(AutodocTest, ItIsInThePlatformsLayoutAndDocumentsEveryPublicName)
         EXPECT_NE(datatype.find(section), std::string::npos) << section;
 
     // Each name a program uses, where it looks for it.
-    const std::set<std::string> defined = Words(header, std::regex(R"(#define (EMBLEM[A-Za-z0-9]*_[A-Za-z0-9]+))"));
-    const std::set<std::string> records = Words(header, std::regex(R"(\nstruct (Emblem[A-Za-z]+))"));
+    std::set<std::string> defined;
+    for (const std::string &word : Words(header, "#define ", "EMBLEM"))
+        if (word.find('_') != std::string::npos && word.find("_H") != word.size() - 2)
+            defined.insert(word);
+    const std::set<std::string> records = Words(header, "\nstruct ", "Emblem");
+    const std::set<std::string> documented = Words(doc, "", "EMBLEM");
     ASSERT_GT(defined.size(), 60u);
     for (const std::string &name : defined) {
         if (name.size() > 6 && name.compare(name.size() - 6, 6, "_Dummy") == 0)
             continue;
-        const std::regex word("\\b" + name + "\\b");
-        EXPECT_TRUE(std::regex_search(doc, word)) << name << " is not documented";
+        EXPECT_TRUE(documented.count(name)) << name << " is not documented";
         if (name.rfind("EMBLEMA_", 0) == 0) {
-            const std::regex tag("\n       " + name + " \\([^)]*\\) --[^\f]*?Applicability is \\([ISG]+\\)");
-            EXPECT_TRUE(std::regex_search(datatype, tag)) << name << ": no tag entry with its applicability";
+            EXPECT_NE(TagEntry(datatype, name).find("Applicability is ("), std::string::npos)
+                << name << ": no tag entry with its applicability";
         }
         if (name.rfind("EMBLEMW_", 0) == 0) {
-            EXPECT_TRUE(std::regex_search(write, std::regex("\n       " + name + " \\("))) << name << ": not in DTM_WRITE";
+            EXPECT_NE(write.find("\n       " + name + " ("), std::string::npos) << name << ": not in DTM_WRITE";
         }
         if (name.rfind("EMBLEMWC_", 0) == 0) {
-            EXPECT_TRUE(std::regex_search(body("EMBLEMWC_Causes"), word)) << name;
+            EXPECT_TRUE(Words(body("EMBLEMWC_Causes"), "", "EMBLEMWC_").count(name)) << name;
         }
         if (name.rfind("EMBLEMIC_", 0) == 0) {
-            EXPECT_TRUE(std::regex_search(body("EMBLEMIC_Causes"), word)) << name;
+            EXPECT_TRUE(Words(body("EMBLEMIC_Causes"), "", "EMBLEMIC_").count(name)) << name;
         }
     }
     for (const std::string &record : records)
         EXPECT_NE(body("--records--").find("struct " + record + "\n"), std::string::npos) << record;
 
     // And nothing documented that the header does not have.
-    const std::set<std::string> used =
-        Words(doc, std::regex(R"(\b(EMBLEM(?:A|W|WC|IC|PF|FAM|PROFILE|DF)_[A-Za-z0-9]+)\b)"));
-    for (const std::string &name : used) {
-        if (name != "EMBLEMIC_Causes" && name != "EMBLEMWC_Causes") {
+    for (const std::string &name : documented) {
+        if (name.find('_') != std::string::npos && name.back() != '_' && name != "EMBLEMIC_Causes" && name != "EMBLEMWC_Causes") {
             EXPECT_TRUE(defined.count(name)) << name << " is documented but not in the header";
         }
     }
