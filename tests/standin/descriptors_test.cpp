@@ -3,8 +3,6 @@
 // does: wildcards, case, priority, pattern.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstring>
 
 #include "class/descriptor.h"
@@ -33,13 +31,11 @@ TEST(Descriptors, TheBuiltFilesReadBackAsTheirTables)
     standin::Descriptor icns;
     ASSERT_TRUE(standin::ReadDescriptor(std::string(EMBLEM_DESCRIPTORS_DIR) + "/icns", &icns));
     ExpectSame(icns, EmblemDescriptor);
-    // The platform layout holds the system's descriptor alone; the
-    // stand-in's PNG class's is built in.
-    std::vector<std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(EMBLEM_DESCRIPTORS_DIR))
-        files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"icns"});
-    const std::vector<standin::Descriptor> known = standin::ReadDescriptors(EMBLEM_DESCRIPTORS_DIR);
+    // The stand-in's PNG class's descriptor is built in: a directory of
+    // the system's alone knows both.
+    testing_support::TempDir system;
+    system.Write("icns", standin::DescriptorFile(EmblemDescriptor));
+    const std::vector<standin::Descriptor> known = standin::ReadDescriptors(system.Path(""));
     ASSERT_EQ(known.size(), 2u);
     ExpectSame(known[0].name == "png" ? known[0] : known[1], standin::PngDescriptor);
     EXPECT_EQ(icns.baseName, "emblem");

@@ -351,6 +351,11 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPageWhereverI
     // DataTypes/, which the installed command's datatypes library reads.
     EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/Classes/DataTypes/emblem.datatype"));
     EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/emblem/DataTypes/icns"));
+    // The system's descriptor alone: the folder copied to a machine
+    // replaces none of the platform's own.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix + "/lib/emblem/DataTypes"),
+                            std::filesystem::directory_iterator()),
+              1);
     // Shell completion: bash's offers the verbs and --size's values.
     EXPECT_TRUE(std::filesystem::exists(prefix + "/share/zsh/vendor-completions/_emblem"));
     const std::string complete = "bash -c 'source " + prefix + "/share/bash-completion/completions/emblem; " +
