@@ -43,13 +43,27 @@ const ElementToWrite *SameElement(const PictureToWrite &picture, const ElementTo
     return nullptr;
 }
 
-// The smallest encoding of a picture of the same pixels, made already.
+// The PNG a picture came with, or the one the picture it was made of came
+// with: whose colours its encodings keep.
+const UBYTE *ColourSource(const PictureToWrite *pictures, ULONG index, ULONG *length)
+{
+    const PictureToWrite &picture =
+        pictures[index].pw_Role == PictureMade ? pictures[pictures[index].pw_Source] : pictures[index];
+    *length = picture.pw_PngLength;
+    return picture.pw_Png;
+}
+
+// The smallest encoding of a picture of the same pixels and colours, made
+// already.
 const PictureToWrite *EncodedAlready(const PictureToWrite *pictures, ULONG index)
 {
     const PictureToWrite &picture = pictures[index];
+    ULONG length = 0, earlierLength = 0;
+    const UBYTE *colours = ColourSource(pictures, index, &length);
     for (ULONG j = 0; j < index; j++) {
         const PictureToWrite &earlier = pictures[j];
         if (earlier.pw_Encoded && earlier.pw_Width == picture.pw_Width && earlier.pw_Height == picture.pw_Height &&
+            ColourSource(pictures, j, &earlierLength) == colours &&
             (earlier.pw_Pixels == picture.pw_Pixels ||
              SameBytes(earlier.pw_Pixels, picture.pw_Pixels, picture.pw_Width * picture.pw_Height * 4)))
             return &earlier;
@@ -91,8 +105,16 @@ ULONG MakePngElement(ClassBase *base, PictureToWrite *pictures, ULONG index, con
             encoded = earlier->pw_Encoded;
             encodedLength = earlier->pw_EncodedLength;
         } else {
-            result = EncodePngElement(base, coders->pc_Compressor, coders->pc_Smallest ? coders->pc_Trial : nullptr,
-                                      picture.pw_Pixels, picture.pw_Width, picture.pw_Height, &encoded, &encodedLength);
+            ULONG sourceLength = 0, colourLength = 0;
+            const UBYTE *source = ColourSource(pictures, index, &sourceLength);
+            UBYTE *colour = nullptr;
+            if (source)
+                result = ColourChunksOf(base, source, sourceLength, &colour, &colourLength);
+            if (result == 0)
+                result = EncodePngElement(base, coders->pc_Compressor, coders->pc_Smallest ? coders->pc_Trial : nullptr,
+                                          picture.pw_Pixels, picture.pw_Width, picture.pw_Height, colour, colourLength,
+                                          &encoded, &encodedLength);
+            IExec->FreeVec(colour);
             // Kept for a picture of the same pixels to come.
             if (result == 0 && coders->pc_Smallest) {
                 picture.pw_Encoded = encoded;

@@ -58,7 +58,7 @@ UBYTE BestStrategy(DeflateCompressor *trial, const UBYTE *unfiltered, UBYTE *row
 }  // namespace
 
 ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCompressor *trial, const UBYTE *argb,
-                       ULONG width, ULONG height, UBYTE **element, ULONG *length)
+                       ULONG width, ULONG height, const UBYTE *colour, ULONG colourLength, UBYTE **element, ULONG *length)
 {
     ExecIFace *IExec = base->IExec;
     const ULONG rowBytes = 1 + width * 4;
@@ -68,11 +68,11 @@ ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCo
     UBYTE *scratch = static_cast<UBYTE *>(IExec->AllocVec(AdaptiveFilterScratchBytes(rowBytes), MEMF_SHARED));
     const ULONG bound = ZlibCompressBound(compressor, rawBytes);
     UBYTE *block = rows && unfiltered && scratch
-                       ? static_cast<UBYTE *>(IExec->AllocVec(8 + PngFramingBytes + bound, MEMF_SHARED))
+                       ? static_cast<UBYTE *>(IExec->AllocVec(8 + PngFramingBytes + colourLength + bound, MEMF_SHARED))
                        : nullptr;
     ULONG result = ERROR_NO_FREE_STORE;
     if (block) {
-        UBYTE *stream = BeginRgba8Png(block + 8, width, height, LibraryCrc32);
+        UBYTE *stream = BeginRgba8Png(block + 8, width, height, LibraryCrc32, colour, colourLength);
         RowsOfPixels(argb, width, height, unfiltered);
         UBYTE strategy = Adaptive;
         if (trial) {
@@ -108,6 +108,7 @@ struct GatheringReader : PngChunkReader {
     ExecIFace *gr_IExec;
     DeflateDecompressor *gr_Decompressor;
     UBYTE *gr_Inflated;
+    BOOL gr_Short;  // memory for a check could not be had
 };
 
 LONG InflatedLength(PngChunkReader *reader, const UBYTE *data, ULONG length, ULONG limit)
@@ -115,6 +116,7 @@ LONG InflatedLength(PngChunkReader *reader, const UBYTE *data, ULONG length, ULO
     auto gathering = static_cast<GatheringReader *>(reader);
     if (!gathering->gr_Inflated)
         gathering->gr_Inflated = static_cast<UBYTE *>(gathering->gr_IExec->AllocVec(MostInflatedChunk, MEMF_SHARED));
+    gathering->gr_Short = gathering->gr_Short || !gathering->gr_Inflated;
     if (!gathering->gr_Inflated || !gathering->gr_Decompressor || limit > MostInflatedChunk)
         return -1;
     return ZlibInflatedLength(gathering->gr_Decompressor, data, length, gathering->gr_Inflated, limit);
@@ -164,6 +166,7 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     reader.gr_IExec = IExec;
     reader.gr_Decompressor = AllocDeflateDecompressor();
     reader.gr_Inflated = nullptr;
+    reader.gr_Short = FALSE;
     UBYTE *rows = static_cast<UBYTE *>(IExec->AllocVec(ULONG(rawBytes), MEMF_SHARED));
     ULONG used = 0;
     PngRowsCheck check;
@@ -191,6 +194,39 @@ BOOL PngHoldsPicture(ClassBase *base, const UBYTE *png, ULONG length, const UBYT
     const BOOL holds = rows && UnfilterRows(rows, 1 + width * 4, height) && RowsArePixels(rows, argb, width, height);
     base->IExec->FreeVec(rows);
     return holds;
+}
+
+ULONG ColourChunksOf(ClassBase *base, const UBYTE *png, ULONG length, UBYTE **chunks, ULONG *chunksLength)
+{
+    ExecIFace *IExec = base->IExec;
+    *chunks = nullptr;
+    *chunksLength = 0;
+    GatheringReader reader;
+    reader.pcr_Crc32 = ChunkCrc;
+    reader.pcr_ImageData = GatherImageData;
+    reader.pcr_InflatedLength = InflatedLength;
+    reader.gr_Stream = nullptr;
+    reader.gr_Length = 0;
+    reader.gr_IExec = IExec;
+    reader.gr_Decompressor = AllocDeflateDecompressor();
+    reader.gr_Inflated = nullptr;
+    reader.gr_Short = !reader.gr_Decompressor;
+    const ULONG bytes = reader.gr_Short ? 0 : CopyColourChunks(png, length, &reader, nullptr);
+    if (bytes && !reader.gr_Short) {
+        *chunks = static_cast<UBYTE *>(IExec->AllocVec(bytes, MEMF_SHARED));
+        reader.gr_Short = !*chunks;
+        if (*chunks)
+            *chunksLength = CopyColourChunks(png, length, &reader, *chunks);
+    }
+    FreeDeflateDecompressor(reader.gr_Decompressor);
+    IExec->FreeVec(reader.gr_Inflated);
+    // A profile not checked for want of memory is not left out unsaid.
+    if (!reader.gr_Short)
+        return 0;
+    IExec->FreeVec(*chunks);
+    *chunks = nullptr;
+    *chunksLength = 0;
+    return ERROR_NO_FREE_STORE;
 }
 
 BOOL PngIsWhole(ClassBase *base, const UBYTE *png, ULONG length, ULONG width, ULONG height)

@@ -6,13 +6,20 @@
 #include "class/deflate.h"
 
 // An 8-bit RGBA PNG of width x height ARGB pixels deflated by the
-// compressor, into a block for FreeVec after room for an element header of
-// 8 bytes; 0, or ERROR_NO_FREE_STORE. Each row is filtered by the filter
-// that suits it; with a trial compressor, every row by each of the five
-// filters and that choice are each deflated by it first, and the fewest
-// bytes' way is taken.
+// compressor, the colour chunks given (CopyColourChunks) before its image,
+// into a block for FreeVec after room for an element header of 8 bytes; 0,
+// or ERROR_NO_FREE_STORE. Each row is filtered by the filter that suits
+// it; with a trial compressor, every row by each of the five filters and
+// that choice are each deflated by it first, and the fewest bytes' way is
+// taken.
 ULONG EncodePngElement(ClassBase *base, DeflateCompressor *compressor, DeflateCompressor *trial, const UBYTE *argb,
-                       ULONG width, ULONG height, UBYTE **element, ULONG *length);
+                       ULONG width, ULONG height, const UBYTE *colour, ULONG colourLength, UBYTE **element,
+                       ULONG *length);
+
+// The colour chunks of a PNG (CopyColourChunks), into a block for FreeVec
+// (NULL and 0 when it has none); 0, or ERROR_NO_FREE_STORE, also when
+// memory to check a profile was short.
+ULONG ColourChunksOf(ClassBase *base, const UBYTE *png, ULONG length, UBYTE **chunks, ULONG *chunksLength);
 
 // Whether png is whole, valid, of the rules a stored PNG keeps (WalkRgba8Png)
 // and decodes to exactly the ARGB pixels. FALSE also when memory for the

@@ -19,7 +19,7 @@ UBYTE *CloseChunk(UBYTE *chunk, ULONG type, ULONG length, PngCrc32 crc)
 
 }  // namespace
 
-UBYTE *BeginRgba8Png(UBYTE *out, ULONG width, ULONG height, PngCrc32 crc)
+UBYTE *BeginRgba8Png(UBYTE *out, ULONG width, ULONG height, PngCrc32 crc, const UBYTE *chunks, ULONG chunksLength)
 {
     for (ULONG i = 0; i < sizeof PngSignature; i++)
         *out++ = PngSignature[i];
@@ -29,7 +29,10 @@ UBYTE *BeginRgba8Png(UBYTE *out, ULONG width, ULONG height, PngCrc32 crc)
     const UBYTE depthAndType[5] = {8, 6, 0, 0, 0};
     for (ULONG i = 0; i < sizeof depthAndType; i++)
         out[ChunkHeader + 8 + i] = depthAndType[i];
-    return CloseChunk(out, MAKE_ID('I', 'H', 'D', 'R'), 13, crc) + ChunkHeader;
+    out = CloseChunk(out, MAKE_ID('I', 'H', 'D', 'R'), 13, crc);
+    for (ULONG i = 0; i < chunksLength; i++)
+        *out++ = chunks[i];
+    return out + ChunkHeader;
 }
 
 UBYTE *EndRgba8Png(UBYTE *stream, ULONG length, PngCrc32 crc)

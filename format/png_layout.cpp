@@ -171,6 +171,50 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
     return FALSE;
 }
 
+ULONG CopyColourChunks(const UBYTE *bytes, ULONG length, PngChunkReader *reader, UBYTE *out)
+{
+    const char *const colours[] = {"iCCP", "sRGB", "gAMA", "cHRM", "cICP"};
+    if (length < sizeof PngSignature)
+        return 0;
+    for (ULONG i = 0; i < sizeof PngSignature; i++)
+        if (bytes[i] != PngSignature[i])
+            return 0;
+    ULONG copied = 0, seen = 0;
+    for (ULONG at = sizeof PngSignature; length - at >= 12;) {
+        const UBYTE *chunk = bytes + at;
+        const ULONG dataLength = ReadBigEndian32(chunk);
+        const UBYTE *type = chunk + 4, *data = chunk + 8;
+        if (dataLength > length - at - 12 || TypeIs(type, "PLTE") || TypeIs(type, "IDAT") || TypeIs(type, "IEND"))
+            break;
+        at += 12 + dataLength;
+        ULONG c = 0;
+        while (c < sizeof colours / sizeof colours[0] && !TypeIs(type, colours[c]))
+            c++;
+        if (c == sizeof colours / sizeof colours[0] || (seen & (1u << c)) ||
+            ReadBigEndian32(data + dataLength) != reader->pcr_Crc32(reader, 0, type, 4 + dataLength))
+            continue;
+        BOOL fits = TRUE;
+        for (const AncillaryRule &rule : Rules)
+            if (TypeIs(type, rule.ar_Type) && rule.ar_Length && rule.ar_Length != dataLength)
+                fits = FALSE;
+        ULONG part = 0;
+        BOOL wrong = FALSE;
+        const UBYTE *stream = CompressedPart(type, data, dataLength, &part, &wrong);
+        if (stream) {
+            const LONG made = part >= 2 ? reader->pcr_InflatedLength(reader, stream, part, MostInflatedChunk) : -1;
+            fits = fits && made >= 0 && ZlibHeaderFits(stream[0], stream[1], ULONG(made));
+        }
+        if (!fits || wrong)
+            continue;
+        seen |= 1u << c;
+        if (out)
+            for (ULONG i = 0; i < 12 + dataLength; i++)
+                out[copied + i] = chunk[i];
+        copied += 12 + dataLength;
+    }
+    return copied;
+}
+
 BOOL ReadClaimedPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
 {
     if (!bytes || length < sizeof PngSignature + 16 || ReadBigEndian32(bytes + 12) != MAKE_ID('I', 'H', 'D', 'R'))

@@ -36,6 +36,14 @@ inline constexpr ULONG MostInflatedChunks = 8u << 20;
 // what pcr_ImageData was given, with ZlibHeaderFits.
 BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, PngChunkReader *reader);
 
+// The colour chunks of a PNG of any kind (iCCP, sRGB, gAMA, cHRM, cICP)
+// before its image, each whole and of the rules above (its CRC and length,
+// the first of its type, a profile one whole stream inflating within the
+// limit), copied as they are, in order, to out when it is not NULL; their
+// bytes. What an encoding of the PNG's picture carries so that it shows
+// in the colours the PNG asks for.
+ULONG CopyColourChunks(const UBYTE *bytes, ULONG length, PngChunkReader *reader, UBYTE *out);
+
 // Whether a zlib stream's two header bytes are of a stream a strict reader
 // takes for data of this length: deflate, no preset dictionary, the check
 // bits right, and a window as long as the data (or the longest, 32 KiB),

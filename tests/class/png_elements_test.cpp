@@ -75,3 +75,84 @@ TEST_F(PngElementsTest, TheSmallestEncodesEachDistinctPictureOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The colour chunks of a PNG, in order.
+std::vector<icns::PngChunk> ColourChunks(const Bytes &png)
+{
+    std::vector<icns::PngChunk> colours;
+    for (const icns::PngChunk &chunk : icns::SplitPng(png))
+        if (chunk.type == "iCCP" || chunk.type == "sRGB" || chunk.type == "gAMA" || chunk.type == "cHRM" ||
+            chunk.type == "cICP")
+            colours.push_back(chunk);
+    return colours;
+}
+
+// A PNG with these chunks after its header.
+Bytes WithChunks(const Bytes &png, const std::vector<icns::PngChunk> &added)
+{
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(png);
+    chunks.insert(chunks.begin() + 1, added.begin(), added.end());
+    return icns::JoinPng(chunks);
+}
+
+}  // namespace
+
+// Every PNG element of a picture holds the colour chunks of the PNG it
+// came from, byte for byte: the one stored as it is, those encoded from a
+// PNG of another kind, and every size made from it, by default and at
+// the smallest.
+TEST_F(PngElementsTest, EveryPngElementKeepsTheColoursOfItsSource)
+{
+    Bytes profile(600);
+    for (size_t i = 0; i < profile.size(); i++)
+        profile[i] = UBYTE(i * 7);
+    Bytes iccp = {'A', 'd', 'o', 'b', 'e', ' ', 'R', 'G', 'B', 0, 0};
+    const Bytes stream = icns::ZlibStream(profile);
+    iccp.insert(iccp.end(), stream.begin(), stream.end());
+    const icns::PngChunk gama = {"gAMA", {0, 0, 0xB1, 0x8F}, {}, {}};
+    const icns::PngChunk chrm = {"cHRM", Bytes(32, 1), {}, {}};
+    const Bytes argb = testing_support::IconPixels(128, 128, 4);
+    icns::PngImage rgb16{128, 128, 6, 16, {}, {}, {}};
+    for (size_t i = 0; i < argb.size(); i += 4)
+        for (int c : {1, 2, 3, 0})
+            rgb16.samples.insert(rgb16.samples.end(), {argb[i + size_t(c)], argb[i + size_t(c)]});
+    const struct {
+        const char *name;
+        Bytes png;
+        std::vector<icns::PngChunk> colours;
+    } cases[] = {
+        {"8-bit RGBA with a profile", WithChunks(icns::EncodePngFromArgb(128, 128, argb), {{"iCCP", iccp, {}, {}}}),
+         {{"iCCP", iccp, {}, {}}}},
+        {"16-bit with gamma and chromaticities", WithChunks(icns::EncodePng(rgb16), {gama, chrm}), {gama, chrm}},
+    };
+    for (const auto &c : cases) {
+        for (BOOL smallest : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::string(c.name) + (smallest ? ", smallest" : ""));
+            const Saved saved = SaveList({Alone(c.png)}, {{EMBLEMW_Fill, TRUE}, {EMBLEMW_Smallest, IPTR(smallest)}});
+            ASSERT_EQ(saved.result, 1u) << saved.code;
+            int pngs = 0;
+            for (const auto &element : ReadElements(saved.file)) {
+                if (element.payload.size() < 8 || element.payload[0] != 0x89)
+                    continue;
+                SCOPED_TRACE(element.type);
+                pngs++;
+                const auto colours = ColourChunks(element.payload);
+                ASSERT_EQ(colours.size(), c.colours.size());
+                for (size_t i = 0; i < colours.size(); i++) {
+                    EXPECT_EQ(colours[i].type, c.colours[i].type);
+                    EXPECT_EQ(colours[i].data, c.colours[i].data);
+                }
+                uint32_t width = 0, height = 0;
+                std::string why;
+                EXPECT_FALSE(testing_support::DecodePngStrictly(element.payload.data(), element.payload.size(), &width,
+                                                                &height, &why)
+                                 .empty())
+                    << why;
+            }
+            EXPECT_EQ(pngs, 3) << "ic11, ic12 and ic07";
+        }
+    }
+    EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
+}

@@ -39,7 +39,7 @@ protected:
         ULONG length = 0;
         Bytes png;
         if (compressor && (trial || !trialLevel) &&
-            EncodePngElement(&wired->base, compressor, trial, argb.data(), side, side, &element, &length) == 0)
+            EncodePngElement(&wired->base, compressor, trial, argb.data(), side, side, nullptr, 0, &element, &length) == 0)
             png.assign(element + 8, element + length);
         program->IExec->FreeVec(element);
         FreeDeflateCompressor(trial);

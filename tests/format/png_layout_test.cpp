@@ -190,3 +190,47 @@ TEST(PngLayout, RowsAreJudgedAsTheyAreInflated)
 }
 
 }  // namespace
+
+namespace {
+
+// The colour chunks a PNG with these after its header gives, by type.
+std::string ColoursOf(const std::vector<PngChunk> &added)
+{
+    std::vector<PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(2, 2, Bytes(16, 0x80)));
+    chunks.insert(chunks.begin() + 1, added.begin(), added.end());
+    const Bytes png = icns::JoinPng(chunks);
+    ZlibReader reader;
+    const ULONG length = CopyColourChunks(png.data(), ULONG(png.size()), &reader, nullptr);
+    Bytes out(length);
+    EXPECT_EQ(CopyColourChunks(png.data(), ULONG(png.size()), &reader, out.data()), length);
+    std::string types;
+    for (ULONG at = 0; at + 12 <= length; at += 12 + (ULONG(out[at]) << 24 | ULONG(out[at + 1]) << 16 | ULONG(out[at + 2]) << 8 | out[at + 3]))
+        types += (types.empty() ? "" : " ") + std::string(reinterpret_cast<const char *>(&out[at + 4]), 4);
+    return types;
+}
+
+}  // namespace
+
+// The colour chunks carried into an encoding: whole, of their rules, the
+// first of each type, before the image; the rest of the file left alone.
+TEST(PngLayout, ColourChunksAreCarriedWholeAndOfTheirRules)
+{
+    const PngChunk gama = {"gAMA", {0, 0, 0xB1, 0x8F}, {}, {}}, srgb = {"sRGB", {0}, {}, {}};
+    const PngChunk iccp = {"iCCP", Compressed("Display P3", 560), {}, {}};
+    const struct {
+        std::vector<PngChunk> added;
+        const char *colours;
+    } cases[] = {
+        {{}, ""},
+        {{iccp, gama, {"cHRM", Bytes(32, 1), {}, {}}, {"cICP", {1, 13, 0, 1}, {}, {}}}, "iCCP gAMA cHRM cICP"},
+        {{srgb, {"tEXt", {'a', 0, 'b'}, {}, {}}, gama}, "sRGB gAMA"},
+        {{gama, gama}, "gAMA"},
+        {{{"gAMA", {0, 0, 0xB1, 0x8F}, {}, 7u}, srgb}, "sRGB"},
+        {{{"gAMA", {0, 0, 0xB1}, {}, {}}}, ""},
+        {{{"iCCP", {'p', 0, 0, 'x', 'y'}, {}, {}}}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colours);
+        EXPECT_EQ(ColoursOf(c.added), c.colours);
+    }
+}
