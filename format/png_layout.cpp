@@ -32,12 +32,24 @@ struct AncillaryRule {
     ULONG ar_Length;
     UBYTE ar_Place;
 };
-const AncillaryRule Rules[] = {
+constexpr AncillaryRule Rules[] = {
     {"gAMA", 4, BeforePalette}, {"cHRM", 32, BeforePalette}, {"sRGB", 1, BeforePalette}, {"iCCP", 0, BeforePalette},
     {"sBIT", 4, BeforePalette}, {"cICP", 4, BeforePalette},  {"mDCv", 24, BeforePalette}, {"cLLi", 8, BeforePalette},
     {"bKGD", 6, BeforeImage},   {"pHYs", 9, BeforeImage},    {"hIST", 0, BeforeImage},    {"oFFs", 9, BeforeImage},
     {"sTER", 1, BeforeImage},   {"eXIf", 0, Anywhere},       {"tIME", 7, Anywhere},
 };
+
+constexpr ULONG RuleBit(const char *type)
+{
+    for (ULONG r = 0; r < sizeof Rules / sizeof Rules[0]; r++)
+        if (Rules[r].ar_Type[0] == type[0] && Rules[r].ar_Type[1] == type[1] && Rules[r].ar_Type[2] == type[2] &&
+            Rules[r].ar_Type[3] == type[3])
+            return 1u << r;
+    return 0;
+}
+
+// The chunks that speak of the palette, which libspng refuses before it.
+constexpr ULONG AfterPaletteRules = RuleBit("bKGD") | RuleBit("hIST");
 
 // Where a keyword's NUL ends it (a keyword is 1 to 79 bytes), or 0.
 ULONG KeywordEnd(const UBYTE *data, ULONG length)
@@ -110,7 +122,7 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
     enum { BeforeImage, InImage, AfterImage } stage = BeforeImage;
     ULONG at = sizeof PngSignature;
     BOOL first = TRUE;
-    ULONG paletteEntries = 0, seen = 0, inflated = 0;
+    ULONG paletteEntries = 0, seen = 0, inflated = 0, kept = 0;
     while (length - at >= 12) {
         const UBYTE *chunk = bytes + at;
         const ULONG dataLength = ReadBigEndian32(chunk);
@@ -134,8 +146,10 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
         } else if (TypeIs(type, "IEND")) {
             return dataLength == 0 && at == length && stage != BeforeImage;
         } else if (TypeIs(type, "PLTE")) {
-            // A suggested palette, which only precedes the image, once.
-            if (stage != BeforeImage || paletteEntries || dataLength == 0 || dataLength % 3 || dataLength > 768)
+            // A suggested palette, which only precedes the image, once, and
+            // the chunks that speak of it.
+            if (stage != BeforeImage || paletteEntries || dataLength == 0 || dataLength % 3 || dataLength > 768 ||
+                (seen & AfterPaletteRules))
                 return FALSE;
             paletteEntries = dataLength / 3;
         } else if (TypeIs(type, "acTL") || TypeIs(type, "fcTL") || TypeIs(type, "fdAT") || TypeIs(type, "tRNS") ||
@@ -153,6 +167,10 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
                     return FALSE;
                 seen |= 1u << r;
             }
+            if ((TypeIs(type, "tEXt") || TypeIs(type, "zTXt") || TypeIs(type, "iTXt") || TypeIs(type, "sPLT") ||
+                 TypeIs(type, "eXIf")) &&
+                ++kept > MostKeptChunks)
+                return FALSE;
             ULONG part = 0;
             BOOL wrong = FALSE;
             const UBYTE *stream = CompressedPart(type, data, dataLength, &part, &wrong);

@@ -20,15 +20,19 @@ struct PngChunkReader {
 // (Pillow refuses more than 1 MiB in one).
 inline constexpr ULONG MostInflatedChunk = 1u << 20;
 inline constexpr ULONG MostInflatedChunks = 8u << 20;
+// The most text, sPLT and eXIf chunks libspng keeps of one file, which
+// refuses a file of more ("reached chunk/cache limits").
+inline constexpr ULONG MostKeptChunks = 1000;
 
 // TRUE when bytes are a PNG whose chunks are all whole and of the rules:
 // the signature; IHDR first and alone, of this size, 8-bit RGBA, not
 // interlaced; every CRC right; type names of four letters, the reserved bit
 // clear; the IDAT chunks one consecutive run; at most one PLTE, before
-// them, of 1 to 256 entries; no tRNS (RGBA has its alpha); each chunk of a
+// them and any bKGD or hIST, of 1 to 256 entries; no tRNS (RGBA has its alpha); each chunk of a
 // fixed length of that length (gAMA, cHRM, sRGB, pHYs, sBIT, bKGD, tIME,
 // cICP, ...), those that may appear once appearing once, and before PLTE
-// or the image where they must; every compressed chunk a whole zlib stream
+// or the image where they must; at most MostKeptChunks text, sPLT and eXIf
+// chunks in the whole file; every compressed chunk a whole zlib stream
 // of a window that reaches back as far as its data does, inflating within
 // the limits above; no animation chunks and no other critical chunk; IEND
 // of length 0 last, with nothing after it. Whether the image data is a

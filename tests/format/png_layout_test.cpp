@@ -114,6 +114,21 @@ TEST(PngLayout, TheChunksOfAStoredPng)
     std::vector<PngChunk> twice = chunks;
     twice.insert(twice.begin() + 1, {{"sRGB", Bytes(1, 0), {}, {}}, {"sRGB", Bytes(1, 0), {}, {}}});
     EXPECT_FALSE(Walks(icns::JoinPng(twice), 16)) << "two sRGB";
+    // What libspng refuses to IEND, which a PNG stored as it is must not
+    // hold: a bKGD or hIST before the palette, and more than 1,000 text,
+    // sPLT and eXIf chunks in the whole file, after the image too.
+    const PngChunk palette = {"PLTE", Bytes(3, 9), {}, {}}, background = {"bKGD", Bytes(6, 0), {}, {}};
+    std::vector<PngChunk> order = chunks;
+    order.insert(order.begin() + 1, {palette, background});
+    EXPECT_TRUE(Walks(icns::JoinPng(order), 16)) << "bKGD after PLTE";
+    std::swap(order[1], order[2]);
+    EXPECT_FALSE(Walks(icns::JoinPng(order), 16)) << "bKGD before PLTE";
+    for (size_t count : {size_t(1000), size_t(1001)}) {
+        std::vector<PngChunk> texts = chunks;
+        for (size_t i = 0; i < count; i++)
+            texts.insert(i % 2 ? texts.begin() + 1 : texts.end() - 1, PngChunk{"tEXt", Bytes{'n', 0, 'v'}, {}, {}});
+        EXPECT_EQ(Walks(icns::JoinPng(texts), 16), count == 1000) << count << " text chunks";
+    }
 
     ZlibReader reader;
     ASSERT_TRUE(WalkRgba8Png(plain.data(), ULONG(plain.size()), 16, 16, &reader));
