@@ -172,8 +172,8 @@ UBYTE *InflateWholePng(ClassBase *base, const UBYTE *png, ULONG length, ULONG wi
     PngRowsCheck check;
     BeginPngRowsCheck(&check, width, height);
     const BOOL whole = reader.gr_Stream && rows && reader.gr_Decompressor &&
-                       WalkRgba8Png(png, length, width, height, &reader) && reader.gr_Length >= 2 &&
-                       ZlibHeaderFits(reader.gr_Stream[0], reader.gr_Stream[1], rawBytes) &&
+                       WalkRgba8Png(png, length, width, height, &reader) &&
+                       ZlibStreamFits(reader.gr_Stream, reader.gr_Length, rawBytes) &&
                        ZlibDecompress(reader.gr_Decompressor, reader.gr_Stream, reader.gr_Length, rows,
                                                 ULONG(rawBytes), &used) &&
                        used == reader.gr_Length && CheckPngRows(&check, rows, ULONG(rawBytes)) && PngRowsComplete(&check);

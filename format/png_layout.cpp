@@ -1,6 +1,7 @@
 #include "format/png_layout.h"
 
 #include "format/big_endian.h"
+#include "format/deflate_window.h"
 #include "format/payload_format.h"
 
 namespace {
@@ -105,11 +106,20 @@ const UBYTE *CompressedPart(const UBYTE *type, const UBYTE *data, ULONG length, 
 
 }  // namespace
 
-BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength)
+BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg)
 {
-    const ULONG window = cmf >> 4;
-    return (cmf & 0x0F) == 8 && window <= 7 && ((ULONG(cmf) << 8) | flg) % 31 == 0 && !(flg & 0x20) &&
-           (window == 7 || (UQUAD(1) << (window + 8)) >= inflatedLength);
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((ULONG(cmf) << 8) | flg) % 31 == 0 && !(flg & 0x20);
+}
+
+BOOL ZlibStreamFits(const UBYTE *stream, ULONG length, UQUAD inflatedLength)
+{
+    if (length < 2 || !ZlibHeaderFits(stream[0], stream[1]))
+        return FALSE;
+    const ULONG window = 1u << ZlibWindowBits(stream[0]);
+    if (window >= inflatedLength)
+        return TRUE;
+    const LONG farthest = FarthestDistance(stream + 2, length - 2);
+    return farthest >= 0 && ULONG(farthest) <= window;
 }
 
 BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, PngChunkReader *reader)
@@ -178,7 +188,7 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
                 return FALSE;
             if (stream) {
                 const LONG made = part >= 2 ? reader->pcr_InflatedLength(reader, stream, part, MostInflatedChunk) : -1;
-                if (made < 0 || !ZlibHeaderFits(stream[0], stream[1], ULONG(made)) || ULONG(made) > MostInflatedChunks - inflated)
+                if (made < 0 || !ZlibStreamFits(stream, part, ULONG(made)) || ULONG(made) > MostInflatedChunks - inflated)
                     return FALSE;
                 inflated += ULONG(made);
             }
@@ -220,7 +230,7 @@ ULONG CopyColourChunks(const UBYTE *bytes, ULONG length, PngChunkReader *reader,
         const UBYTE *stream = CompressedPart(type, data, dataLength, &part, &wrong);
         if (stream) {
             const LONG made = part >= 2 ? reader->pcr_InflatedLength(reader, stream, part, MostInflatedChunk) : -1;
-            fits = fits && made >= 0 && ZlibHeaderFits(stream[0], stream[1], ULONG(made));
+            fits = fits && made >= 0 && ZlibStreamFits(stream, part, ULONG(made));
         }
         if (!fits || wrong)
             continue;

@@ -37,7 +37,7 @@ inline constexpr ULONG MostKeptChunks = 1000;
 // the limits above; no animation chunks and no other critical chunk; IEND
 // of length 0 last, with nothing after it. Whether the image data is a
 // whole zlib stream of the filtered rows is the caller's to check, from
-// what pcr_ImageData was given, with ZlibHeaderFits.
+// what pcr_ImageData was given, with ZlibStreamFits.
 BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, PngChunkReader *reader);
 
 // The colour chunks of a PNG of any kind (iCCP, sRGB, gAMA, cHRM, cICP)
@@ -49,11 +49,18 @@ BOOL WalkRgba8Png(const UBYTE *bytes, ULONG length, ULONG width, ULONG height, P
 ULONG CopyColourChunks(const UBYTE *bytes, ULONG length, PngChunkReader *reader, UBYTE *out);
 
 // Whether a zlib stream's two header bytes are of a stream a strict reader
-// takes for data of this length: deflate, no preset dictionary, the check
-// bits right, and a window as long as the data (or the longest, 32 KiB),
-// since a reader that sizes its window by the header refuses a distance
-// beyond it.
-BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg, UQUAD inflatedLength);
+// takes: deflate, no preset dictionary, the check bits right.
+BOOL ZlibHeaderFits(UBYTE cmf, UBYTE flg);
+// The window the header declares, as zlib's windowBits (8 to 15).
+inline ULONG ZlibWindowBits(UBYTE cmf)
+{
+    return (cmf >> 4) + 8;
+}
+// Whether a whole zlib stream that inflates to inflatedLength bytes is one
+// a reader that sizes its window by the header takes: its header fits, and
+// no back-reference reaches farther than that window (looked for only
+// where the data is longer than the window).
+BOOL ZlibStreamFits(const UBYTE *stream, ULONG length, UQUAD inflatedLength);
 
 // The size a PNG's header gives: FALSE when bytes begin with no signature
 // and IHDR chunk, or give a side of 0 or over 65535 (no picture is larger).

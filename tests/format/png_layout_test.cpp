@@ -135,23 +135,72 @@ TEST(PngLayout, TheChunksOfAStoredPng)
     EXPECT_EQ(reader.imageData, stream) << "the image data handed on whole";
 }
 
-TEST(PngLayout, AZlibHeaderMustFitTheData)
+// A zlib stream deflated with this window, its header saying so; with
+// declared, its header claiming that window instead.
+Bytes Deflated(const Bytes &data, int windowBits, int declared = 0, int level = 9)
 {
-    // 0x78 0x9C: deflate, a 32 KiB window; 0x18 0x19: a 512-byte window.
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, uLong(data.size())));
+    z.next_in = const_cast<Bytef *>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (declared) {
+        out[0] = UBYTE(((declared - 8) << 4) | 8);
+        out[1] = UBYTE((out[1] & 0xE0) | (31 - (ULONG(out[0]) << 8 | (out[1] & 0xE0)) % 31) % 31);
+    }
+    return out;
+}
+
+// The header: deflate, no dictionary, its check bits. The window: a reader
+// that sizes it by the header refuses only a reference farther back, so a
+// small window over long data fits unless a reference goes past it.
+TEST(PngLayout, AZlibStreamMustFitItsWindow)
+{
     const struct {
         UBYTE cmf, flg;
-        UQUAD length;
         bool fits;
-    } cases[] = {
-        {0x78, 0x9C, 1u << 20, true},   {0x78, 0x9C, 10, true},         {0x18, 0x19, 512, true},
-        {0x18, 0x19, 513, false},      {0x78, 0x9D, 100, false},        // check bits wrong
-        {0x78, 0xBB, 100, false},                                        // a preset dictionary
-        {0x79, 0x9C ^ 0x1F, 100, false},                                 // not deflate
-        {0x88, 0x98, 100, false},                                        // a window past 32 KiB
+    } headers[] = {
+        {0x78, 0x9C, true},  {0x18, 0x19, true}, {0x78, 0x9D, false},        // check bits wrong
+        {0x78, 0xBB, false},                                                 // a preset dictionary
+        {0x79, 0x9C ^ 0x1F, false},                                          // not deflate
+        {0x88, 0x98, false},                                                 // a window past 32 KiB
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(bool(ZlibHeaderFits(c.cmf, c.flg, c.length)), c.fits)
-            << std::hex << int(c.cmf) << " " << int(c.flg) << " for " << std::dec << c.length;
+    for (const auto &h : headers)
+        EXPECT_EQ(bool(ZlibHeaderFits(h.cmf, h.flg)), h.fits) << std::hex << int(h.cmf) << " " << int(h.flg);
+
+    // Text that repeats at 600 and at 3,000 bytes: within a 1 KiB window
+    // only the nearer repeats are found.
+    Bytes text;
+    uint32_t state = 7;
+    for (int i = 0; i < 600; i++)
+        text.push_back(uint8_t('a' + ((state = state * 1103515245u + 12345u) >> 27)));
+    Bytes data;
+    for (int i = 0; i < 12; i++)
+        data.insert(data.end(), text.begin(), text.end());
+    const struct {
+        const char *what;
+        Bytes stream;
+        bool fits;
+    } streams[] = {
+        {"32 KiB", Deflated(data, 15), true},
+        {"1 KiB over 7,200 bytes, as macOS writes profiles", Deflated(data, 10), true},
+        {"512 bytes over 7,200 bytes", Deflated(data, 9), true},
+        {"deflated with 32 KiB, claiming 512 bytes", Deflated(data, 15, 9), false},
+        {"claiming 512 bytes over 500 bytes", Deflated(Bytes(data.begin(), data.begin() + 500), 15, 9), true},
+        {"stored blocks, claiming 256 bytes", Deflated(data, 15, 8, 0), true},
+        {"cut short", [&] {
+             Bytes cut = Deflated(data, 9);
+             cut.resize(cut.size() / 2);
+             return cut;
+         }(), false},
+    };
+    for (const auto &c : streams)
+        EXPECT_EQ(bool(ZlibStreamFits(c.stream.data(), ULONG(c.stream.size()), data.size())), c.fits) << c.what;
 }
 
 TEST(PngLayout, TheSizeIsReadFromTheHeader)

@@ -44,6 +44,28 @@ Bytes Compressed(const std::string &keyword, const Bytes &text)
     return data;
 }
 
+// Rows whose last seven repeat the first seven, nine rows (585 bytes) back.
+Bytes FarRepeats()
+{
+    Bytes rows = Rows();
+    uint32_t state = 3;
+    for (size_t i = 0; i < rows.size(); i++)
+        if (i % (1 + Side * 4) != 0)
+            rows[i] = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    for (size_t i = 9 * (1 + Side * 4); i < rows.size(); i++)
+        rows[i] = rows[i - 9 * (1 + Side * 4)];
+    return rows;
+}
+
+// A zlib stream whose window is 2^bits, its check bits made right.
+Bytes WithWindow(Bytes stream, int bits)
+{
+    stream[0] = uint8_t((bits - 8) << 4 | 8);
+    stream[1] = uint8_t(stream[1] & 0xE0);
+    stream[1] = uint8_t(stream[1] + (31 - (stream[0] << 8 | stream[1]) % 31) % 31);
+    return stream;
+}
+
 bool Passes(const std::vector<PngChunk> &chunks, Bytes tail = {})
 {
     Bytes png = icns::JoinPng(chunks);
@@ -69,15 +91,9 @@ TEST(PngCheckTest, AWholeValidPngPassesInAnyLayoutReadersTake)
     compressed.insert(compressed.begin() + 1, PngChunk{"iCCP", Compressed("icc", Bytes(3144, 7)), {}, {}});
     compressed.insert(compressed.begin() + 3, PngChunk{"zTXt", Compressed("Comment", Bytes(100, 'x')), {}, {}});
     EXPECT_TRUE(Passes(compressed)) << "a profile and a compressed text of their usual sizes";
-}
-
-// A zlib stream whose window is 2^bits, its check bits made right.
-Bytes WithWindow(Bytes stream, int bits)
-{
-    stream[0] = uint8_t((bits - 8) << 4 | 8);
-    stream[1] = uint8_t(stream[1] & 0xE0);
-    stream[1] = uint8_t(stream[1] + (31 - (stream[0] << 8 | stream[1]) % 31) % 31);
-    return stream;
+    std::vector<PngChunk> small = Good();
+    small[1].data = WithWindow(small[1].data, 9);
+    EXPECT_TRUE(Passes(small)) << "image data in a window shorter than the rows, reaching no farther back";
 }
 
 TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
@@ -158,8 +174,8 @@ TEST(PngCheckTest, EveryFaultMakesItAPngToEncodeAgain)
                  c.insert(c.begin() + 1, PngChunk{"zTXt", data, {}, {}});
          }},
         {"a zTXt that is no zlib stream", [](auto &c, auto &) { c.insert(c.begin() + 1, PngChunk{"zTXt", {'t', 0, 0, 1, 2, 3}, {}, {}}); }},
-        {"image data of a window shorter than the rows",
-         [](auto &c, auto &) { c[1].data = WithWindow(c[1].data, 9); }},
+        {"image data reaching farther back than its window",
+         [](auto &c, auto &) { c[1].data = WithWindow(icns::ZlibStream(FarRepeats()), 9); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

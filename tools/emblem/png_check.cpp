@@ -34,8 +34,13 @@ public:
             header_.push_back(*data);
         if (ok_ && header_.size() == 2 && !headerChecked_) {
             headerChecked_ = true;
-            ok_ = ZlibHeaderFits(header_[0], header_[1], rows_.prc_Expected);
+            ok_ = ZlibHeaderFits(header_[0], header_[1]);
+            // A window shorter than the rows: kept to look for a reference
+            // beyond it, which a reader that sizes its window so refuses.
+            smallWindow_ = ok_ && (UQUAD(1) << ZlibWindowBits(header_[0])) < rows_.prc_Expected;
         }
+        if (smallWindow_)
+            deflated_.insert(deflated_.end(), data, data + length);
         z_.next_in = const_cast<Bytef *>(data);
         z_.avail_in = uInt(length);
         while (ok_ && !ended_ && z_.avail_in > 0) {
@@ -57,17 +62,22 @@ public:
         return ok_;
     }
 
-    bool Whole() const
+    bool Whole()
     {
-        return ok_ && ended_ && PngRowsComplete(&rows_) && trailer_.size() == 4 && ReadBigEndian32(trailer_.data()) == adler_;
+        if (!(ok_ && ended_ && PngRowsComplete(&rows_) && trailer_.size() == 4 && ReadBigEndian32(trailer_.data()) == adler_))
+            return false;
+        if (!smallWindow_)
+            return true;
+        header_.insert(header_.end(), deflated_.begin(), deflated_.end());
+        return ZlibStreamFits(header_.data(), ULONG(header_.size()), rows_.prc_Expected);
     }
 
 private:
     z_stream z_{};
     PngRowsCheck rows_;
     uint32_t adler_ = 1;
-    std::vector<uint8_t> header_, trailer_;
-    bool ok_ = false, headerChecked_ = false, ended_ = false;
+    std::vector<uint8_t> header_, trailer_, deflated_;
+    bool ok_ = false, headerChecked_ = false, ended_ = false, smallWindow_ = false;
 };
 
 // How long a compressed chunk's zlib stream inflates to, a window at a
