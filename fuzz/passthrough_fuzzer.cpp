@@ -2,11 +2,13 @@
 // mended), and for each picture the command's own decision, from the header and payload alone, whether its
 // PNG payload is written as it is. What it would write is then read as
 // strictly as the strictest viewer reads it (every CRC to IEND, nothing
-// after, no animation) and must load whole and show the class's pixels.
-// Nothing may stay alive.
+// after, no animation; libspng and libpng to IEND), by the platform's PNG
+// datatype and by Pillow, and must load whole in each and show the class's
+// pixels. Nothing may stay alive.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -22,6 +24,34 @@ namespace {
 
 ClassPlatform *running = nullptr;
 
+// Pillow, running beside the campaign (fuzz/pillow_reader.py), Debian's for
+// Debian's interpreter; where it is not installed the oracle says so once
+// and reads without it.
+FILE *toPillow = nullptr, *fromPillow = nullptr;
+
+void StartPillow()
+{
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
+        std::fprintf(stderr, "passthrough_fuzzer: Pillow (python3-pil) is not installed: no reading with it\n");
+        return;
+    }
+    int requests[2], answers[2];
+    if (pipe(requests) != 0 || pipe(answers) != 0)
+        std::abort();
+    if (fork() == 0) {
+        dup2(requests[0], 0);
+        dup2(answers[1], 1);
+        close(requests[1]);
+        close(answers[0]);
+        execl("/usr/bin/python3", "python3", EMBLEM_SOURCE_DIR "/fuzz/pillow_reader.py", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(requests[0]);
+    close(answers[1]);
+    toPillow = fdopen(requests[1], "wb");
+    fromPillow = fdopen(answers[0], "rb");
+}
+
 void Check(bool condition, const char *what)
 {
     if (!condition) {
@@ -35,6 +65,7 @@ void Check(bool condition, const char *what)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     running = StartClassPlatform();
+    StartPillow();
     return 0;
 }
 
@@ -56,6 +87,40 @@ std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULO
             pixels.clear();
     }
     platform.program->IIntuition->DisposeObject(o);
+    return pixels;
+}
+
+// The PNG's pixels as Pillow shows them; empty when it refuses it.
+std::basic_string<uint8_t> PillowPixels(std::span<const uint8_t> png)
+{
+    const uint8_t head[4] = {uint8_t(png.size() >> 24), uint8_t(png.size() >> 16), uint8_t(png.size() >> 8),
+                             uint8_t(png.size())};
+    uint8_t answer[4] = {};
+    const bool asked = std::fwrite(head, 1, 4, toPillow) == 4 && std::fwrite(png.data(), 1, png.size(), toPillow) == png.size() &&
+                       std::fflush(toPillow) == 0 && std::fread(answer, 1, 4, fromPillow) == 4;
+    Check(asked, "Pillow's reader did not answer");
+    std::basic_string<uint8_t> rgba(size_t(ReadBigEndian32(answer)), 0);
+    Check(std::fread(rgba.data(), 1, rgba.size(), fromPillow) == rgba.size(), "Pillow's reader ended mid-answer");
+    return rgba;
+}
+
+// The PNG's pixels as the platform's PNG datatype loads them, from memory.
+std::basic_string<uint8_t> DatatypePixels(ClassPlatform &platform, std::span<const uint8_t> png, ULONG width, ULONG height)
+{
+    std::basic_string<uint8_t> pixels;
+    Object *o = platform.program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress,
+                                                           png.data(), DTA_SourceSize, png.size(), TAG_DONE);
+    if (!o)
+        return pixels;
+    BitMapHeader *header = nullptr;
+    platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+    if (header->bmh_Width == width && header->bmh_Height == height) {
+        pixels.resize(size_t(width) * height * 4);
+        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, width * 4, 0, 0, width, height};
+        if (!platform.program->IIntuition->IDoMethodA(o, &read))
+            pixels.clear();
+    }
+    platform.program->IDataTypes->DisposeDTObject(o);
     return pixels;
 }
 
@@ -106,6 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(!pixels.empty(), "a payload passed on as it is does not load whole");
             Check(std::equal(strict.begin(), strict.end(), pixels.begin(), pixels.end()),
                   "a payload passed on shows other pixels than the class's");
+            Check(DatatypePixels(platform, bytes, width, height) == pixels,
+                  "a payload passed on is refused by the PNG datatype, or shows other pixels there");
+            Check(!toPillow || PillowPixels(bytes) == pixels,
+                  "a payload passed on is refused by Pillow, or shows other pixels there");
         }
         platform.program->IExec->FreeVec(payload);
         platform.program->IIntuition->DisposeObject(o);
