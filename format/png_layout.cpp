@@ -243,6 +243,20 @@ ULONG CopyColourChunks(const UBYTE *bytes, ULONG length, PngChunkReader *reader,
     return copied;
 }
 
+BOOL IsAnimatedPng(const UBYTE *bytes, ULONG length)
+{
+    for (ULONG at = sizeof PngSignature; length >= 12 && at <= length - 12;) {
+        const ULONG dataLength = ReadBigEndian32(bytes + at);
+        const UBYTE *type = bytes + at + 4;
+        if (TypeIs(type, "acTL"))
+            return TRUE;
+        if (TypeIs(type, "IDAT") || dataLength > length - at - 12)
+            return FALSE;
+        at += 12 + dataLength;
+    }
+    return FALSE;
+}
+
 BOOL ReadClaimedPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height)
 {
     if (!bytes || length < sizeof PngSignature + 16 || ReadBigEndian32(bytes + 12) != MAKE_ID('I', 'H', 'D', 'R'))

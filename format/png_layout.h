@@ -62,6 +62,10 @@ inline ULONG ZlibWindowBits(UBYTE cmf)
 // where the data is longer than the window).
 BOOL ZlibStreamFits(const UBYTE *stream, ULONG length, UQUAD inflatedLength);
 
+// Whether a PNG's chunks before its image hold an acTL: an animated PNG,
+// whose default image is what a still reader shows.
+BOOL IsAnimatedPng(const UBYTE *bytes, ULONG length);
+
 // The size a PNG's header gives: FALSE when bytes begin with no signature
 // and IHDR chunk, or give a side of 0 or over 65535 (no picture is larger).
 BOOL ReadPngSize(const UBYTE *bytes, ULONG length, ULONG *width, ULONG *height);

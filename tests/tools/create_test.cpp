@@ -262,6 +262,40 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
 
 // 1024 x 1024 is one slot, ic10, whether it is given as 1024 or 512@2x: a
 // whole iconset fills it once, and two pictures of it are two for one size.
+// An animated PNG, alone or in an iconset: its default image is the
+// picture, and its frames are said to be left out, without -v.
+TEST_F(CreateTest, AnAnimatedPngGivesItsDefaultImage)
+{
+    const Bytes argb = testing_support::IconPixels(32, 32, 5);
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(32, 32, argb));
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"acTL", Bytes{0, 0, 0, 2, 0, 0, 0, 0}, {}, {}});
+    Bytes frame(26, 0);
+    frame[7] = 32, frame[11] = 32, frame[21] = 1, frame[23] = 10;
+    chunks.insert(chunks.begin() + 2, icns::PngChunk{"fcTL", frame, {}, {}});
+    frame[3] = 1;
+    Bytes next = {0, 0, 0, 2};
+    next.insert(next.end(), frame.begin(), frame.end());
+    chunks.insert(chunks.end() - 1, icns::PngChunk{"fcTL", Bytes(next.begin() + 4, next.end()), {}, {}});
+    Bytes data = {0, 0, 0, 3};
+    data.insert(data.end(), chunks[3].data.begin(), chunks[3].data.end());
+    chunks.insert(chunks.end() - 1, icns::PngChunk{"fdAT", data, {}, {}});
+    const Bytes apng = icns::JoinPng(chunks);
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    dir.Write("App.iconset/icon_32x32.png", apng);
+    dir.Write("anim.png", apng);
+    for (const std::string &input : {std::string("anim.png"), std::string("App.iconset")}) {
+        SCOPED_TRACE(input);
+        const Outcome made = Emblem({"create", input, "-o", "out.icns"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string said = (input == "anim.png" ? "anim.png" : "App.iconset/icon_32x32.png") +
+                                 std::string(": an animated PNG: its default image taken, its frames left out\n");
+        EXPECT_NE(made.err.find("emblem: " + said), std::string::npos) << made.err;
+        EXPECT_EQ(made.err.find(said), made.err.rfind(said)) << "said once";
+        ASSERT_EQ(Emblem({"convert", "out.icns", "-o", "back.png"}).status, 0);
+        EXPECT_EQ(ReadPng("back.png").rgba, testing_support::ArgbToRgba(argb));
+    }
+}
+
 TEST_F(CreateTest, TheLargestSizeIsOneSlot)
 {
     std::filesystem::create_directory(dir.Path("App.iconset"));

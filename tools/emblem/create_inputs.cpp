@@ -92,6 +92,10 @@ std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG f
     source->scale = ScaleOfName(path);
     source->width = width;
     source->height = height;
+    // A still reader shows an animated PNG's default image, and so does
+    // the icon: its frames are said to be left out, once.
+    if (IsAnimatedPng(bytes.data(), ULONG(bytes.size())))
+        inputs->notes.push_back(ShownName(path) + ": an animated PNG: its default image taken, its frames left out");
     // Decoded by the writer where an element needs its pixels, and only there.
     source->png = std::move(bytes);
     if (source->scale == 2 && (source->width % 2 || source->height % 2))
