@@ -211,6 +211,19 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         const Bytes whole = icns::EncodePngFromArgb(size, size, testing_support::IconPixels(size, size, 3));
         dir.Write("cut" + std::to_string(size) + ".png", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
     }
+    // An icns input's damaged pictures, an odd @2x and pictures that fit
+    // nothing: each said in a line of 80 columns that names the input.
+    std::vector<icns::PngChunk> damaged = icns::SplitPng(icns::EncodePngFromArgb(128, 128, testing_support::IconPixels(128, 128, 2)));
+    damaged[1].data[damaged[1].data.size() / 2] ^= 0x55;
+    dir.Write("damaged.icns", icns::Writer().Element("ic07", icns::JoinPng(damaged)).Build());
+    dir.Write("short.icns", icns::Writer()
+                                .Element("is32", icns::EncodeChannels(testing_support::IconPixels(16, 16, 7), false))
+                                .Element("s8mk", Bytes(100, 1))
+                                .Build());
+    dir.Write("odd.icns", icns::Writer().Element("icm#", Bytes(48, 0x33)).Build());
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    dir.Write("App.iconset/icon_32x32@2x.png", icns::EncodePngFromArgb(65, 65, testing_support::IconPixels(65, 65, 3)));
+    Png("tiny.png", 8);
     std::filesystem::create_directory(dir.Path("empty.iconset"));
     ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Path("piped.iconset"));
@@ -241,6 +254,11 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"a.png", "-o", "missing/out.icns"}, 1, "emblem: cannot write missing/out.icns: No such file or directory\n"},
         {{"a.png", "-o", "a.png/out.icns"}, 1, "emblem: cannot write a.png/out.icns: Not a directory\n"},
         {{"a.png", "b.png", "-o", "sets/"}, 1, "emblem: with several inputs, -o names the file: -o sets/NAME.icns\n"},
+        {{"damaged.icns"}, 1, "emblem: damaged.icns: picture 0: Invalid data (error 2008): PNG undecodable\n"},
+        {{"short.icns"}, 1, "emblem: short.icns: picture 0: Invalid data (error 2008): mask too short\n"},
+        {{"odd.icns"}, 1, "emblem: odd.icns: no picture fits an element of the default profile\n"},
+        {{"App.iconset"}, 1, "emblem: App.iconset/icon_32x32@2x.png: @2x, but 65x65 has an odd side\n"},
+        {{"tiny.png"}, 1, "emblem: tiny.png: smaller than every size (--upscale makes them)\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"create"};

@@ -99,7 +99,7 @@ std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG f
     // Decoded by the writer where an element needs its pixels, and only there.
     source->png = std::move(bytes);
     if (source->scale == 2 && (source->width % 2 || source->height % 2))
-        return ShownName(path) + ": named @2x, but " + size + " pixels are not twice a size in points";
+        return ShownName(path) + ": @2x, but " + size + " has an odd side";
     inputs->sources.push_back(std::move(source));
     return "";
 }
@@ -142,13 +142,13 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
     Directory directory;
     std::unique_ptr<LoadedPicture> first = session.Load(path, 0, &count, &error, nullptr, &directory);
     if (!first)
-        return Failure(path, 0, error, true);
+        return Failure(path, 0, error, CauseWords::Short);
     const size_t before = inputs->sources.size();
     std::vector<std::string> otherFamilies;
     for (ULONG index = 0; index < count.value_or(1); index++) {
         std::unique_ptr<LoadedPicture> picture = index == 0 ? std::move(first) : session.Load(path, index, nullptr, &error, directory);
         if (!picture)
-            return Failure(path, index, error, true);
+            return Failure(path, index, error, CauseWords::Short);
         const PictureInfo info = picture->Info();
         const ULONG family = picture->Family();
         if (family != EMBLEMFAM_Plain && family != EMBLEMFAM_Dark) {

@@ -1,12 +1,29 @@
 #include "tools/emblem/create_plan.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "format/fill_plan.h"
 #include "format/write_catalogue.h"
 
 namespace emblem {
 namespace {
+
+// What a refusal of every picture names: the one input they came from (an
+// iconset's folder), or how many inputs there were.
+std::string GivenAs(const Inputs &inputs, const std::string &one, const std::string &several)
+{
+    if (inputs.sources.empty())
+        return several;
+    const Source &first = *inputs.sources[0];
+    for (const auto &source : inputs.sources)
+        if (source->input != first.input)
+            return several;
+    const std::string input = first.kind == SourceKind::IconsetPng
+                                  ? std::filesystem::path(first.path).parent_path().string()
+                                  : first.path;
+    return ShownName(input) + ": " + one;
+}
 
 // No element is larger; a larger picture is only a source to resize from.
 const uint32_t LargestElement = 1024;
@@ -124,7 +141,8 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
                            ProfileText(options_.profile) + " has no element for");
     }
     if (chosen_.empty() && !inputs.sources.empty() && !filling)
-        return "no picture given fits an element of " + ProfileText(options_.profile);
+        return GivenAs(inputs, "no picture fits an element of " + ProfileText(options_.profile),
+                       "no picture given fits an element of " + ProfileText(options_.profile));
     return "";
 }
 
@@ -178,7 +196,8 @@ std::string Plan::Fill(Inputs &inputs)
         made++;
     }
     if (chosen_.empty() && made == 0)
-        return "no picture is as large as any size (--upscale makes them)";
+        return GivenAs(inputs, "smaller than every size (--upscale makes them)",
+                       "no picture is as large as any size (--upscale makes them)");
     return "";
 }
 

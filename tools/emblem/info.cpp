@@ -287,7 +287,7 @@ void PrintTable(const Slice &slice, bool verbose)
     const char *shown = report.path == "-" ? "standard input" : report.path.c_str();
     if (slice.start == 0) {
         if (!report.pictures) {
-            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose).c_str());
+            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose ? CauseWords::Whole : CauseWords::None).c_str());
             if (listed == 0)
                 return;
             std::printf("%s: damaged; %lu picture%s before the damage\n", shown, static_cast<unsigned long>(listed),
@@ -306,7 +306,7 @@ void PrintTable(const Slice &slice, bool verbose)
         if (item.error) {
             std::printf("  %7lu  %-4s  failed (error %ld)\n", static_cast<unsigned long>(item.picture),
                         item.kind.type.empty() ? "?" : item.kind.type.c_str(), long(item.error->code));
-            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose).c_str());
+            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, item.picture, *item.error, verbose ? CauseWords::Whole : CauseWords::None).c_str());
             continue;
         }
         const std::string bytes = item.kind.bytes ? std::to_string(item.kind.bytes) : "-";

@@ -44,7 +44,7 @@ std::string ShownName(const std::string &name)
     return quoted ? shown + '\'' : shown;
 }
 
-std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause)
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, CauseWords words)
 {
     std::string line = (file == "-" ? "standard input" : ShownName(file)) + ": ";
     if (picture)
@@ -52,8 +52,8 @@ std::string Failure(const std::string &file, std::optional<ULONG> picture, const
     line += error.message;
     if (error.code != 0)
         line += " (error " + std::to_string(error.code) + ")";
-    if (withCause && error.cause != EMBLEMIC_None)
-        line += ": " + CauseText(error.cause);
+    if (words != CauseWords::None && error.cause != EMBLEMIC_None)
+        line += ": " + (words == CauseWords::Short ? ShortCauseText(error.cause) : CauseText(error.cause));
     return line;
 }
 
@@ -74,6 +74,27 @@ std::string CauseText(ULONG cause)
         "the PNG cannot be decoded to a picture of its kind's size",
         "the JPEG 2000 header's components, size or tiles are not its kind's",
         "the JPEG 2000 codestream cannot be decoded to four components of its kind's size",
+    };
+    return cause < sizeof Texts / sizeof Texts[0] ? Texts[cause] : "cause " + std::to_string(cause);
+}
+
+std::string ShortCauseText(ULONG cause)
+{
+    static const char *const Texts[] = {
+        "",
+        "element of 8 bytes",
+        "payload too long",
+        "unknown coding",
+        "one-bit planes cut",
+        "indexes cut short",
+        "mask planes cut",
+        "channels damaged",
+        "mask too short",
+        "ARGB planes cut",
+        "PNG of another size",
+        "PNG undecodable",
+        "JP2 of another kind",
+        "JPEG 2000 undecodable",
     };
     return cause < sizeof Texts / sizeof Texts[0] ? Texts[cause] : "cause " + std::to_string(cause);
 }

@@ -21,9 +21,13 @@ struct Error {
 // characters quoted as GNU ls quotes them ('a'$'\n''b.icns'), so that a
 // name cannot split or forge a line.
 std::string ShownName(const std::string &name);
-// "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed;
-// withCause adds why invalid data is invalid.
-std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, bool withCause = false);
+// How much of why invalid data is invalid a failure says: nothing, a few
+// words (ShortCauseText), or all (CauseText).
+enum class CauseWords { None, Short, Whole };
+// "FILE: MESSAGE (error CODE)", with "picture N: " when one picture failed,
+// and the cause in those words.
+std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error,
+                    CauseWords words = CauseWords::None);
 // An element type's four characters, '?' for those that do not print.
 std::string TypeName(ULONG type);
 // An EMBLEMFAM_ value's name: "plain", "selected", "template", "dark".
@@ -31,6 +35,9 @@ const char *FamilyName(ULONG family);
 
 // What an EMBLEMIC_ value means, in words; empty for none.
 std::string CauseText(ULONG cause);
+// The same in at most 21 columns, for a line that names a file and its
+// picture besides.
+std::string ShortCauseText(ULONG cause);
 
 // "-", or a FIFO, terminal or socket: read as a stream, not as a file.
 bool IsStream(const std::string &path);
