@@ -103,6 +103,25 @@ Outcome RunProgram(const std::string &program, const std::string &directory, std
     return outcome;
 }
 
+Outcome StopAndDo(const std::string &folder, const std::vector<std::string> &args, const std::function<bool(pid_t)> &seen,
+                  const std::function<void(pid_t)> &what, bool *met)
+{
+    *met = false;
+    RunOptions run;
+    run.whileRunning = [&](pid_t pid) {
+        for (int look = 0; look < 20000 && !*met; look++) {
+            kill(pid, SIGSTOP);
+            *met = seen(pid);
+            if (*met)
+                what(pid);
+            kill(pid, SIGCONT);
+            if (!*met)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    return RunEmblem(folder, args, run);
+}
+
 Png ReadPng(const std::string &path)
 {
     Png png;

@@ -37,6 +37,12 @@ Outcome RunProgram(const std::string &program, const std::string &directory, std
 // The command, so.
 Outcome RunEmblem(const std::string &directory, std::vector<std::string> args, const RunOptions &run = RunOptions());
 
+// Runs the command, stopping it until seen(pid) holds, then does what to it
+// (a signal, a change to the folders) while it is stopped; *met: whether
+// seen() ever held.
+Outcome StopAndDo(const std::string &folder, const std::vector<std::string> &args, const std::function<bool(pid_t)> &seen,
+                  const std::function<void(pid_t)> &what, bool *met);
+
 std::string ReadFile(const std::string &path);
 
 // The words that run a program built here: under the emulator when it was

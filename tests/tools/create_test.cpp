@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "tests/support/classic_icon_fixtures.h"
@@ -276,6 +277,44 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
     }
     EXPECT_EQ(Emblem({"create", "a.png"}).status, 2) << "no -o, and no iconset to name it";
     EXPECT_EQ(Emblem({"create", "--upscale", "-o", "out.icns", "a.png", "b.png"}).status, 2);
+}
+
+// An icns input is read once: renamed over by another file the moment the
+// command has read it, the icon written is still the first file's, its
+// pictures and its kept elements alike.
+TEST_F(CreateTest, AnIcnsInputIsReadOnce)
+{
+    auto version = [&](const char *name, unsigned seed) {
+        icns::Writer writer;
+        for (const ULONG size : {512u, 256u, 128u})
+            writer.Element(size == 512 ? "ic09" : size == 256 ? "ic08" : "ic07",
+                           icns::EncodePngFromArgb(int(size), int(size), testing_support::IconPixels(size, size, seed)));
+        return writer.Element("name", Bytes(name, name + 5)).Build();
+    };
+    const Bytes first = version("first", 1), second = version("other", 2);
+    dir.Write("App.icns", first);
+    dir.Write("other.icns", second);
+    const std::string input = dir.Path("App.icns");
+    bool renamed = false;
+    // The whole file read: its bytes counted among what the command read.
+    auto readIt = [&](pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        std::string key;
+        unsigned long long value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value >= first.size();
+        return false;
+    };
+    const Outcome made = testing_support::StopAndDo(
+        dir.Path(""), {"create", "App.icns", "-o", "out.icns"},
+        readIt, [&](pid_t) { std::filesystem::rename(dir.Path("other.icns"), input); }, &renamed);
+    ASSERT_TRUE(renamed) << "the command was not seen reading";
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto elements = Elements("out.icns");
+    ASSERT_EQ(TypesOf(elements), "TOC it32 t8mk ic07 ic08 ic09 name");
+    EXPECT_EQ(elements.back().payload, Bytes(first.end() - 5, first.end()));
+    EXPECT_EQ(elements[5].payload, ReadElements(first)[0].payload) << "the first file's 512 x 512";
 }
 
 // 1024 x 1024 is one slot, ic10, whether it is given as 1024 or 512@2x: a

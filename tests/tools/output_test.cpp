@@ -19,6 +19,8 @@
 
 namespace {
 
+using testing_support::StopAndDo;
+
 using icns::Bytes;
 using icns::Writer;
 using testing_support::Outcome;
@@ -55,27 +57,6 @@ Bytes Noise1024()
         byte = uint8_t(noise);
     }
     return argb;
-}
-
-// Runs args, stopping the command until seen() holds, then does what to it
-// (a signal, a change to the folders) while it is stopped.
-Outcome StopAndDo(const std::string &folder, const std::vector<std::string> &args, const std::function<bool()> &seen,
-                  const std::function<void(pid_t)> &what, bool *met)
-{
-    *met = false;
-    testing_support::RunOptions run;
-    run.whileRunning = [&](pid_t pid) {
-        for (int look = 0; look < 20000 && !*met; look++) {
-            kill(pid, SIGSTOP);
-            *met = seen();
-            if (*met)
-                what(pid);
-            kill(pid, SIGCONT);
-            if (!*met)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    };
-    return testing_support::RunEmblem(folder, args, run);
 }
 
 TEST_F(OutputTest, OnlyARegularFileIsReplaced)
@@ -481,7 +462,7 @@ TEST_F(OutputTest, AnInterruptedRunLeavesOnlyWholeFiles)
             std::filesystem::create_directory(dir.Path("out"));
             for (int i = 0; replacing && i < 60; i++)
                 dir.Write("out/big" + std::to_string(i) + "-0.png", Bytes{'o', 'l', 'd'});
-            auto started = [&] {
+            auto started = [&](pid_t) {
                 return replacing ? !Debris("out").empty() : !std::filesystem::is_empty(dir.Path("out"));
             };
             bool seen = false;
@@ -515,7 +496,7 @@ TEST_F(OutputTest, AFolderRemovedDuringARunIsOneLine)
     std::filesystem::create_directory(dir.Path("out"));
     bool seen = false;
     const Outcome run = StopAndDo(
-        dir.Path(""), args, [&] { return !std::filesystem::is_empty(dir.Path("out")); },
+        dir.Path(""), args, [&](pid_t) { return !std::filesystem::is_empty(dir.Path("out")); },
         [&](pid_t) { std::filesystem::remove_all(dir.Path("out")); }, &seen);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.status, 1);
@@ -545,7 +526,7 @@ TEST_F(OutputTest, AnInputReplacedDuringARunIsNotMixedIn)
     bool seen = false;
     const Outcome run = StopAndDo(
         dir.Path(""), {"convert", "--numbered", "--all", "-j", "1", "-o", "out/", "victim.icns"},
-        [&] { return std::filesystem::exists(dir.Path("out/victim-0.png")); },
+        [&](pid_t) { return std::filesystem::exists(dir.Path("out/victim-0.png")); },
         [&](pid_t) { std::filesystem::rename(dir.Path("other.icns"), dir.Path("victim.icns")); }, &seen);
     ASSERT_TRUE(seen);
     size_t written = 0;

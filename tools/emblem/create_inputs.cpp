@@ -137,6 +137,10 @@ unsigned DepthOf(const PictureInfo &info)
 
 std::string ReadIcns(Session &session, const std::string &path, const std::vector<uint8_t> &file, Inputs *inputs)
 {
+    // Its pictures from the bytes read, whose identity was checked and
+    // whose kept elements are taken: a file renamed over the name between
+    // reads cannot mix two files into one icon.
+    session.Remember(path, file);
     std::optional<ULONG> count;
     Error error;
     Directory directory;

@@ -178,6 +178,13 @@ std::unique_ptr<LoadedPicture> Session::Load(const std::string &path, ULONG inde
     return std::make_unique<LoadedPicture>(*program_, o, fromStream, std::move(block), depth == Depth::Pixels);
 }
 
+void Session::Remember(const std::string &path, std::vector<uint8_t> bytes)
+{
+    std::lock_guard<std::mutex> guard(streamLock);
+    streams[path] = Stream{std::move(bytes), ""};
+    streamness[path] = true;
+}
+
 bool Session::SameFileAsBefore(const std::string &path, int fd)
 {
     struct stat info;

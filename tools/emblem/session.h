@@ -57,6 +57,10 @@ public:
                                         const Directory &known = nullptr, Directory *learned = nullptr,
                                         Depth depth = Depth::Pixels);
     std::string Message(LONG code, const std::string &path) const;
+    // The bytes of the file at path as a verb read them itself: every load
+    // of path from here on comes from them, never from the file again, so
+    // that what the verb checked of the file is what the class reads.
+    void Remember(const std::string &path, std::vector<uint8_t> bytes);
     // When the count could not be had for damage, the pictures before it,
     // each loaded with the damaged directory the count's load learned.
     std::vector<Salvaged> Salvage(const std::string &path, const Directory &damaged, Depth depth);
