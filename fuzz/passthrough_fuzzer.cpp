@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,18 +28,22 @@ ClassPlatform *running = nullptr;
 // Pillow, running beside the campaign (fuzz/pillow_reader.py), Debian's for
 // Debian's interpreter; where it is not installed the oracle says so once
 // and reads without it.
+bool pillowInstalled = false;
 FILE *toPillow = nullptr, *fromPillow = nullptr;
+pid_t pillow = 0;
 
 void StartPillow()
 {
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
-        std::fprintf(stderr, "passthrough_fuzzer: Pillow (python3-pil) is not installed: no reading with it\n");
-        return;
+    if (toPillow) {
+        std::fclose(toPillow);
+        std::fclose(fromPillow);
+        waitpid(pillow, nullptr, 0);
     }
     int requests[2], answers[2];
     if (pipe(requests) != 0 || pipe(answers) != 0)
         std::abort();
-    if (fork() == 0) {
+    pillow = fork();
+    if (pillow == 0) {
         dup2(requests[0], 0);
         dup2(answers[1], 1);
         close(requests[1]);
@@ -65,7 +70,13 @@ void Check(bool condition, const char *what)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     running = StartClassPlatform();
-    StartPillow();
+    // A reader gone leaves a write to its pipe failing, not the campaign.
+    signal(SIGPIPE, SIG_IGN);
+    pillowInstalled = std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
+    if (pillowInstalled)
+        StartPillow();
+    else
+        std::fprintf(stderr, "passthrough_fuzzer: Pillow (python3-pil) is not installed: no reading with it\n");
     return 0;
 }
 
@@ -90,17 +101,28 @@ std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULO
     return pixels;
 }
 
-// The PNG's pixels as Pillow shows them; empty when it refuses it.
-std::basic_string<uint8_t> PillowPixels(std::span<const uint8_t> png)
+// One request and its answer; false when the reader is gone.
+bool AskPillow(std::span<const uint8_t> png, std::basic_string<uint8_t> *rgba)
 {
     const uint8_t head[4] = {uint8_t(png.size() >> 24), uint8_t(png.size() >> 16), uint8_t(png.size() >> 8),
                              uint8_t(png.size())};
     uint8_t answer[4] = {};
-    const bool asked = std::fwrite(head, 1, 4, toPillow) == 4 && std::fwrite(png.data(), 1, png.size(), toPillow) == png.size() &&
-                       std::fflush(toPillow) == 0 && std::fread(answer, 1, 4, fromPillow) == 4;
-    Check(asked, "Pillow's reader did not answer");
-    std::basic_string<uint8_t> rgba(size_t(ReadBigEndian32(answer)), 0);
-    Check(std::fread(rgba.data(), 1, rgba.size(), fromPillow) == rgba.size(), "Pillow's reader ended mid-answer");
+    if (std::fwrite(head, 1, 4, toPillow) != 4 || std::fwrite(png.data(), 1, png.size(), toPillow) != png.size() ||
+        std::fflush(toPillow) != 0 || std::fread(answer, 1, 4, fromPillow) != 4)
+        return false;
+    rgba->assign(size_t(ReadBigEndian32(answer)), 0);
+    return std::fread(rgba->data(), 1, rgba->size(), fromPillow) == rgba->size();
+}
+
+// The PNG's pixels as Pillow shows them; empty when it refuses it. A reader
+// gone is started again once: gone twice on one PNG, it died of it.
+std::basic_string<uint8_t> PillowPixels(std::span<const uint8_t> png)
+{
+    std::basic_string<uint8_t> rgba;
+    if (AskPillow(png, &rgba))
+        return rgba;
+    StartPillow();
+    Check(AskPillow(png, &rgba), "Pillow's reader died reading a payload passed on");
     return rgba;
 }
 
@@ -173,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   "a payload passed on shows other pixels than the class's");
             Check(DatatypePixels(platform, bytes, width, height) == pixels,
                   "a payload passed on is refused by the PNG datatype, or shows other pixels there");
-            Check(!toPillow || PillowPixels(bytes) == pixels,
+            Check(!pillowInstalled || PillowPixels(bytes) == pixels,
                   "a payload passed on is refused by Pillow, or shows other pixels there");
         }
         platform.program->IExec->FreeVec(payload);

@@ -21,7 +21,7 @@ while True:
             # To IEND: load() reads the chunks after the image too.
             image.load()
             rgba = image.convert("RGBA").tobytes()
-    except Exception:
+    except BaseException:  # whatever Pillow raises is a refusal
         rgba = b""
     write.write(struct.pack(">I", len(rgba)) + rgba)
     write.flush()

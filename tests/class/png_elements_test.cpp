@@ -2,6 +2,7 @@
 // decoded, and decoded only where an element needs its pixels; and
 // EMBLEMW_Smallest encoding each distinct picture once.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "standin/faults.h"
 #include "tests/support/picture_reader.h"
@@ -153,6 +154,80 @@ TEST_F(PngElementsTest, EveryPngElementKeepsTheColoursOfItsSource)
             }
             EXPECT_EQ(pngs, 3) << "ic11, ic12 and ic07";
         }
+    }
+    EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
+}
+
+// What is stored as it is decodes whole to IEND in the platform's PNG
+// datatype, in libspng and libpng, to the picture's pixels; what any of
+// them refuses to IEND is not stored: 1,001 text chunks are encoded anew,
+// a bKGD before the palette, which the PNG datatype cannot decode either,
+// is refused. A profile deflated with a 1 KiB window, which every reader
+// takes, is stored.
+TEST_F(PngElementsTest, WhatIsStoredAsItIsDecodesToIendEverywhere)
+{
+    const Bytes argb = testing_support::IconPixels(64, 64, 6);
+    const Bytes rgba = testing_support::ArgbToRgba(argb);
+    const std::vector<icns::PngChunk> plain = icns::SplitPng(icns::EncodePngFromArgb(64, 64, argb));
+    auto with = [&](std::vector<icns::PngChunk> before, std::vector<icns::PngChunk> after = {}) {
+        std::vector<icns::PngChunk> chunks = plain;
+        chunks.insert(chunks.begin() + 1, before.begin(), before.end());
+        chunks.insert(chunks.end() - 1, after.begin(), after.end());
+        return icns::JoinPng(chunks);
+    };
+    Bytes profile(1960);
+    for (size_t i = 0; i < profile.size(); i++)
+        profile[i] = UBYTE((i * i) >> 3);
+    Bytes iccp = {'p', 0, 0};
+    {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 10, 9, Z_DEFAULT_STRATEGY);
+        Bytes out(deflateBound(&z, uLong(profile.size())));
+        z.next_in = profile.data();
+        z.avail_in = uInt(profile.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FINISH);
+        iccp.insert(iccp.end(), out.begin(), out.begin() + long(z.total_out));
+        deflateEnd(&z);
+    }
+    const icns::PngChunk palette = {"PLTE", Bytes(3, 9), {}, {}}, background = {"bKGD", Bytes(6, 0), {}, {}};
+    const icns::PngChunk text = {"tEXt", Bytes{'n', 0, 'v'}, {}, {}};
+    enum Outcome { Stored, Encoded, Refused };
+    const struct {
+        const char *what;
+        Bytes png;
+        Outcome outcome;
+    } cases[] = {
+        {"text after the image", with({}, {text}), Stored},
+        {"a palette, then a background", with({palette, background}), Stored},
+        {"a profile of a 1 KiB window over 1,960 bytes", with({{"iCCP", iccp, {}, {}}}), Stored},
+        {"1,000 text chunks", with(std::vector<icns::PngChunk>(500, text), std::vector<icns::PngChunk>(500, text)), Stored},
+        {"1,001 text chunks", with(std::vector<icns::PngChunk>(500, text), std::vector<icns::PngChunk>(501, text)), Encoded},
+        {"a background before the palette", with({background, palette}), Refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Saved saved = SaveList({Alone(c.png, 2)});
+        if (c.outcome == Refused) {
+            EXPECT_EQ(saved.cause, EMBLEMWC_PngUndecodable);
+            continue;
+        }
+        ASSERT_EQ(saved.result, 1u) << saved.code;
+        const auto elements = ReadElements(saved.file);
+        ASSERT_EQ(TypesOf(elements), "TOC ic12");
+        const Bytes &png = elements[1].payload;
+        EXPECT_EQ(png == c.png, c.outcome == Stored);
+        uint32_t width = 0, height = 0;
+        std::string why;
+        EXPECT_EQ(testing_support::DecodePngStrictly(png.data(), png.size(), &width, &height, &why), rgba) << why;
+        Object *o = program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress, png.data(),
+                                                     DTA_SourceSize, png.size(), TAG_DONE);
+        ASSERT_NE(o, nullptr) << "the PNG datatype refuses it";
+        BitMapHeader *header = nullptr;
+        program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
+        EXPECT_EQ(testing_support::ReadRgba(*program, o, *header), rgba);
+        program->IDataTypes->DisposeDTObject(o);
     }
     EXPECT_EQ(testing_support::CountLive(), testing_support::NothingAlive);
 }
