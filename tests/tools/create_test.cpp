@@ -260,6 +260,8 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"odd.icns"}, 1, "emblem: odd.icns: no picture fits an element of the default profile\n"},
         {{"App.iconset"}, 1, "emblem: App.iconset/icon_32x32@2x.png: @2x, but 65x65 has an odd side\n"},
         {{"tiny.png"}, 1, "emblem: tiny.png: smaller than every size (--upscale makes them)\n"},
+        {{"a.png", "-o", "b.png"}, 1, "emblem: -o b.png names a picture: create writes an icns file (-o b.icns)\n"},
+        {{"a.png", "-o", "Logo.JPG"}, 1, "emblem: -o Logo.JPG names a picture: create writes an icns file (-o Logo.icns)\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"create"};

@@ -210,6 +210,17 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: icon.icns: picture 1: Invalid data (error 2008)\n");
     EXPECT_EQ(ReadFile(dir.Path("old.png")), "old");
+    // An icon named as the output is no PNG's place, nor a picture's name a
+    // folder's: refused before any work, saying what to type.
+    dir.Write("Keep.icns", good);
+    run = Emblem({"convert", "icon.icns", "-o", "Keep.icns"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: -o Keep.icns names an icon: convert writes a PNG file (-o Keep.png)\n");
+    EXPECT_EQ(ReadFile(dir.Path("Keep.icns")).size(), good.size());
+    run = Emblem({"convert", "--all", "icon.icns", "-o", "one.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: -o one.png names a picture: this writes into a folder (-o one/)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("one.png")));
     EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err,
               "emblem: icon.icns: picture 7: the file holds pictures 0\u20131 (error 2009)\n");
     // A failure of the file itself blames no picture.

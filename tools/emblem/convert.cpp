@@ -314,6 +314,23 @@ int RunConvert(const std::vector<std::string> &args)
         return UsageError(TerminalInput, "convert");
     if (options.out == "-" && ::isatty(1))
         return UsageError(TerminalOutput, "convert");
+    // Nor is an icon made a PNG file, nor a folder given a picture's name.
+    if (options.out && *options.out != "-" && !IsOneOf(*options.out, options.files)) {
+        std::error_code error;
+        const std::string &out = *options.out;
+        const bool folder = options.all || options.iconset || options.iconsetBeside;
+        std::string wrong;
+        if (folder && NamesAPicture(out) && !std::filesystem::is_directory(out, error))
+            wrong = "-o " + ShownName(out) + " names a picture: this writes into a folder (-o " +
+                    ShownName(WithExtension(out, "") + "/") + ")";
+        else if (!IntoDirectory(options) && NamesAnIcon(out))
+            wrong = "-o " + ShownName(out) + " names an icon: convert writes a PNG file (-o " +
+                    ShownName(WithExtension(out, ".png")) + ")";
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "emblem: %s\n", wrong.c_str());
+            return 1;
+        }
+    }
     const std::string collision = Collision(options);
     if (!collision.empty())
         return UsageError(collision, "convert");

@@ -53,6 +53,16 @@ int RunCreate(const std::vector<std::string> &args)
     // An icns file would only garble a terminal, and could drive it.
     if (options.out == "-" && ::isatty(1))
         return UsageError(TerminalOutput, "create");
+    // A master logo.png named by mistake is not made an icns file.
+    std::vector<std::string> given = options.inputs;
+    given.insert(given.end(), options.dark.begin(), options.dark.end());
+    if (options.from)
+        given.push_back(*options.from);
+    if (options.out && NamesAPicture(*options.out) && !IsOneOf(*options.out, given)) {
+        std::fprintf(stderr, "emblem: -o %s names a picture: create writes an icns file (-o %s)\n",
+                     ShownName(*options.out).c_str(), ShownName(WithExtension(*options.out, ".icns")).c_str());
+        return 1;
+    }
     CreateTarget target;
     std::string failure = ChooseCreateTarget(options, &target);
     if (!failure.empty()) {

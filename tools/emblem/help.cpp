@@ -237,9 +237,10 @@ const char CreateHelp[] =
     "Refused, with nothing written: a file that is neither PNG nor icns, a PNG\n"
     "over 1024 a side among several pictures without --resize (over 8192\n"
     "always), a picture that is not square, two inputs for one size, an empty\n"
-    "iconset, an output whose folder is missing or takes no file (checked before\n"
-    "any input is read). The file is written whole or not at all, never over an\n"
-    "input, as convert writes its files.\n";
+    "iconset, an output whose folder is missing or takes no file, or whose name\n"
+    "is a picture's (-o logo.png: checked before any input is read). The file is\n"
+    "written whole or not at all, never over an input, as convert writes its\n"
+    "files, which refuses an output named as an icon (-o App.icns) in turn.\n";
 
 const char CommandHelp[] =
     "emblem: the pictures of Apple icns icon files, through emblem.datatype\n"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -293,6 +294,46 @@ OutputResult WriteOutput(const std::string &target, OutputName name, std::span<c
         return {ErrorText(errno), true};
     }
     return name == OutputName::Given ? WriteGivenName(target, bytes, sync) : WriteMadeName(target, bytes, sync);
+}
+
+namespace {
+
+bool EndsIn(const std::string &name, const char *extension)
+{
+    const size_t length = std::strlen(extension);
+    return name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
+}
+
+}  // namespace
+
+bool NamesAPicture(const std::string &name)
+{
+    for (const char *extension : {".png", ".jpg", ".jpeg", ".svg", ".gif", ".webp"})
+        if (EndsIn(name, extension))
+            return true;
+    return false;
+}
+
+bool NamesAnIcon(const std::string &name)
+{
+    return EndsIn(name, ".icns");
+}
+
+bool IsOneOf(const std::string &name, const std::vector<std::string> &files)
+{
+    struct stat out, in;
+    if (::stat(name.c_str(), &out) != 0)
+        return false;
+    for (const std::string &file : files)
+        if ((file == "-" ? ::fstat(0, &in) : ::stat(file.c_str(), &in)) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino)
+            return true;
+    return false;
+}
+
+std::string WithExtension(const std::string &name, const char *extension)
+{
+    return std::filesystem::path(name).replace_extension(extension).string();
 }
 
 bool CloseStandardOutput()

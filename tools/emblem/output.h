@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <span>
 
 namespace emblem {
@@ -23,6 +24,18 @@ struct OutputResult {
     bool ofRun = false;
 };
 OutputResult WriteOutput(const std::string &target, OutputName name, std::span<const uint8_t> bytes, bool sync);
+
+// Whether a name ends in a picture format's extension (.png, .jpg, .jpeg,
+// .svg, .gif, .webp), or in .icns, in any case: what a name given with -o
+// says it holds, so that neither verb writes the other's format over it.
+bool NamesAPicture(const std::string &name);
+bool NamesAnIcon(const std::string &name);
+// Whether the file a name reaches (links followed) is one of the files
+// named ("-": standard input): an output that is an input is refused as
+// such, whatever its name says.
+bool IsOneOf(const std::string &name, const std::vector<std::string> &files);
+// The name with its extension replaced.
+std::string WithExtension(const std::string &name, const char *extension);
 
 // Flushes and closes standard output; false, with a message on standard
 // error unless a write to it already failed, when what was written did not
