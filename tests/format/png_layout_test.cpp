@@ -268,8 +268,11 @@ std::string ColoursOf(const std::vector<PngChunk> &added)
     Bytes out(length);
     EXPECT_EQ(CopyColourChunks(png.data(), ULONG(png.size()), &reader, out.data()), length);
     std::string types;
-    for (ULONG at = 0; at + 12 <= length; at += 12 + (ULONG(out[at]) << 24 | ULONG(out[at + 1]) << 16 | ULONG(out[at + 2]) << 8 | out[at + 3]))
-        types += (types.empty() ? "" : " ") + std::string(reinterpret_cast<const char *>(&out[at + 4]), 4);
+    for (ULONG at = 0; at + 12 <= length; at += 12 + (ULONG(out[at]) << 24 | ULONG(out[at + 1]) << 16 | ULONG(out[at + 2]) << 8 | out[at + 3])) {
+        if (!types.empty())
+            types += ' ';
+        types.append(reinterpret_cast<const char *>(&out[at + 4]), 4);
+    }
     return types;
 }
 
