@@ -286,6 +286,10 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
 // pictures and its kept elements alike.
 TEST_F(CreateTest, AnIcnsInputIsReadOnce)
 {
+    // What the process has read is counted by the kernel, which counts an
+    // emulator's own reads too.
+    if (*EMBLEM_EMULATOR)
+        GTEST_SKIP() << "the command's reads are not its own under an emulator";
     auto version = [&](const char *name, unsigned seed) {
         icns::Writer writer;
         for (const ULONG size : {512u, 256u, 128u})
