@@ -225,6 +225,8 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
     std::filesystem::create_directory(dir.Path("App.iconset"));
     dir.Write("App.iconset/icon_32x32@2x.png", icns::EncodePngFromArgb(65, 65, testing_support::IconPixels(65, 65, 3)));
     Png("tiny.png", 8);
+    dir.Write("logo.svg", Bytes{'<', '?', 'x', 'm', 'l', '?', '>', '\n', '<', 's', 'v', 'g', '/', '>'});
+    dir.Write("logo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'});
     std::filesystem::create_directory(dir.Path("empty.iconset"));
     ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Path("piped.iconset"));
@@ -260,6 +262,8 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"odd.icns"}, 1, "emblem: odd.icns: no picture fits an element of the default profile\n"},
         {{"App.iconset"}, 1, "emblem: App.iconset/icon_32x32@2x.png: @2x, but 65x65 has an odd side\n"},
         {{"tiny.png"}, 1, "emblem: tiny.png: smaller than every size (--upscale makes them)\n"},
+        {{"logo.svg"}, 1, "emblem: logo.svg is SVG: make it a PNG first: rsvg-convert -w 1024 -h 1024\n"},
+        {{"logo.jpg"}, 1, "emblem: logo.jpg is JPEG: make it a square PNG first\n"},
         {{"a.png", "-o", "b.png"}, 1, "emblem: -o b.png names a picture: create writes an icns file (-o b.icns)\n"},
         {{"a.png", "-o", "Logo.JPG"}, 1, "emblem: -o Logo.JPG names a picture: create writes an icns file (-o Logo.icns)\n"},
     };

@@ -221,6 +221,24 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "emblem: -o one.png names a picture: this writes into a folder (-o one/)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("one.png")));
+    // iconutil's habits and a file given as the command: one line saying
+    // what to type, not the usage.
+    const struct {
+        std::vector<std::string> args;
+        const char *said;
+    } habits[] = {
+        {{"-c", "icns", "App.iconset"}, "emblem: -c is iconutil's: emblem create App.iconset\n"},
+        {{"-c", "iconset", "App.icns"}, "emblem: -c is iconutil's: emblem convert --iconset App.icns\n"},
+        {{"logo.png"}, "emblem: a PNG file: emblem create logo.png -o logo.icns\n"},
+    };
+    for (const auto &habit : habits) {
+        const Outcome said = Emblem(habit.args);
+        EXPECT_EQ(said.status, 2);
+        EXPECT_EQ(said.err, habit.said);
+    }
+    dir.Write("logo.png", icns::EncodePngFromArgb(2, 2, Bytes(16, 0x80)));
+    EXPECT_EQ(Emblem({"info", "logo.png"}).err,
+              "emblem: logo.png: not an icns file (error 2000); emblem create makes icns files\n");
     EXPECT_EQ(Emblem({"convert", "-p", "7", "icon.icns"}).err,
               "emblem: icon.icns: picture 7: the file holds pictures 0\u20131 (error 2009)\n");
     // A failure of the file itself blames no picture.

@@ -61,6 +61,28 @@ bool IsPng(const std::vector<uint8_t> &bytes)
     return bytes.size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes.begin());
 }
 
+// The picture formats people give for a logo that create does not read,
+// by their first bytes: their name, or NULL.
+const char *OtherPictureFormat(const std::vector<uint8_t> &bytes)
+{
+    auto begins = [&](const char *magic, size_t at = 0) {
+        const size_t length = std::strlen(magic);
+        return bytes.size() >= at + length &&
+               std::equal(magic, magic + length, bytes.begin() + long(at), [](char a, uint8_t b) { return uint8_t(a) == b; });
+    };
+    if (begins("\xFF\xD8\xFF"))
+        return "JPEG";
+    if (begins("GIF8"))
+        return "GIF";
+    if (begins("RIFF") && begins("WEBP", 8))
+        return "WebP";
+    // SVG is text: its root element near the start, after any prolog.
+    const std::string start(bytes.begin(), bytes.begin() + long(std::min<size_t>(bytes.size(), 1024)));
+    if (start.find("<svg") != std::string::npos && (begins("<") || begins("\xEF\xBB\xBF<") || begins("\n") || begins(" ")))
+        return "SVG";
+    return nullptr;
+}
+
 bool IsIcns(const std::vector<uint8_t> &bytes)
 {
     return bytes.size() >= 8 && ReadBigEndian32(bytes.data()) == MAKE_ID('i', 'c', 'n', 's');
@@ -261,6 +283,11 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
         if (family == EMBLEMFAM_Dark)
             return ShownName(path) + ": --dark takes PNG files and iconsets, not icns files";
         return ReadIcns(session, path, bytes, inputs);
+    }
+    if (const char *format = OtherPictureFormat(bytes)) {
+        const bool svg = std::strcmp(format, "SVG") == 0;
+        return ShownName(path) + " is " + format + (svg ? ": make it a PNG first: rsvg-convert -w 1024 -h 1024"
+                                                        : ": make it a square PNG first");
     }
     return ShownName(path) + (kind == SourceKind::PngFile ? ": neither a PNG nor an icns file" : ": not a PNG file");
 }

@@ -287,7 +287,9 @@ void PrintTable(const Slice &slice, bool verbose)
     const char *shown = report.path == "-" ? "standard input" : report.path.c_str();
     if (slice.start == 0) {
         if (!report.pictures) {
-            std::fprintf(stderr, "emblem: %s\n", Failure(report.path, std::nullopt, *report.error, verbose ? CauseWords::Whole : CauseWords::None).c_str());
+            std::fprintf(stderr, "emblem: %s\n", (Failure(report.path, std::nullopt, *report.error, verbose ? CauseWords::Whole : CauseWords::None) +
+                          CreateHint(report.path))
+                             .c_str());
             if (listed == 0)
                 return;
             std::printf("%s: damaged; %lu picture%s before the damage\n", shown, static_cast<unsigned long>(listed),

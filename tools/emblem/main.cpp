@@ -4,6 +4,7 @@
 
 #include "tools/emblem/commands.h"
 #include "tools/emblem/help.h"
+#include "tools/emblem/messages.h"
 #include "tools/emblem/output.h"
 #include "tools/emblem/process_start.h"
 #include "tools/emblem/temporary_files.h"
@@ -64,5 +65,10 @@ int main(int argc, char **argv)
         return emblem::RunConvert(args);
     if (verb == "create")
         return emblem::RunCreate(args);
+    // iconutil's habits, and a file given as the first word: what to type.
+    if (const std::string hint = emblem::HabitHint(verb, args); !hint.empty()) {
+        std::fprintf(stderr, "emblem: %s\n", hint.c_str());
+        return 2;
+    }
     return emblem::UsageError("unknown command '" + verb + "'");
 }

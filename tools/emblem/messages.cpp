@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,5 +165,29 @@ std::string CreateHint(const std::string &path)
     }
     return made ? "; emblem create makes icns files" : "";
 }
+
+std::string HabitHint(const std::string &word, const std::vector<std::string> &rest)
+{
+    auto endsIn = [](const std::string &name, const std::string &extension) {
+        return name.size() > extension.size() &&
+               strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0;
+    };
+    if (word == "-c" && rest.size() >= 2 && rest[0] == "icns")
+        return "-c is iconutil's: emblem create " + ShownName(rest[1]);
+    if (word == "-c" && rest.size() >= 2 && rest[0] == "iconset")
+        return "-c is iconutil's: emblem convert --iconset " + ShownName(rest[1]);
+    std::string name = word;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    if (endsIn(name, ".png"))
+        return "a PNG file: emblem create " + ShownName(word) + " -o " +
+               ShownName(std::filesystem::path(name).replace_extension(".icns").string());
+    if (endsIn(name, ".iconset"))
+        return "an iconset: emblem create " + ShownName(word);
+    if (endsIn(name, ".icns"))
+        return "an icns file: emblem convert " + ShownName(word);
+    return "";
+}
+
 
 }  // namespace emblem

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/types.h"
 
@@ -54,6 +55,9 @@ inline const char ChangedWhileRead[] = "it changed while it was read; the rest o
 // For a PNG file or an iconset given where an icns file is wanted, what
 // makes one of it ("; emblem create makes icns files"); else empty.
 std::string CreateHint(const std::string &path);
+// For a first word that is iconutil's or a file, not a verb, what to type
+// ("-c is iconutil's: emblem create App.iconset"); else empty.
+std::string HabitHint(const std::string &word, const std::vector<std::string> &rest);
 // The code a problem is reported with, one of its own meaning for each:
 // "not an icns file" (an empty file too) DTERROR_UNKNOWN_DATATYPE, the code
 // the datatypes system gives data of no type it knows; "Is a directory"
