@@ -241,7 +241,7 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"a.png", "cut256.png"}, 1, "emblem: cut256.png: Not enough data (error 2007)\n"},
         {{"huge.png", "a.png"}, 1, "emblem: huge.png: 2048x2048, above 1024x1024 (--resize makes the sizes of it)\n"},
         {{"bomb.png", "--resize"}, 1, "emblem: bomb.png: a PNG of 2130706433x2130706433, above 8192x8192; not decoded\n"},
-        {{"a.png", "b.png"}, 1, "emblem: a.png and b.png are both 16x16: give one picture for each size\n"},
+        {{"a.png", "b.png"}, 1, "emblem: a.png and b.png are both 16x16: one picture a size\n"},
         {{"a.png", "a.png"}, 1, "emblem: a.png is given twice\n"},
         {{"twenty.png", "a.png"}, 1, "emblem: twenty.png: no element is 20x20 (--resize makes smaller ones)\n"},
         {{"ten.png", "a.png"}, 1, "emblem: ten.png: no element is 10x10, nor any smaller\n"},
@@ -381,7 +381,7 @@ TEST_F(CreateTest, TheLargestSizeIsOneSlot)
     Png("logo@2x.png", 1024, 2);
     const Outcome both = Emblem({"create", "-o", "out.icns", "logo.png", "logo@2x.png"});
     EXPECT_EQ(both.status, 1);
-    EXPECT_EQ(both.err, "emblem: logo.png and logo@2x.png are both 1024x1024: give one picture for each size\n");
+    EXPECT_EQ(both.err, "emblem: logo.png and logo@2x.png are both 1024x1024: one picture a size\n");
 }
 
 // One PNG file alone makes every size of the profile up to its own, as
@@ -493,7 +493,7 @@ TEST_F(CreateTest, AnIcnsInputKeepsWhatItCan)
     const Outcome two = Emblem({"create", "a picture 1.icns", "a picture 2.icns", "-o", "two.icns"});
     EXPECT_EQ(two.status, 1);
     EXPECT_EQ(two.err, "emblem: a picture 1.icns picture 0 (ic07) and a picture 2.icns picture 0 (ic07) are both 128x128: "
-                       "give one picture for each size\n");
+                       "one picture a size\n");
 }
 
 // The output is worked out and checked before any input is decoded: -o

@@ -129,7 +129,7 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
         const auto taken = chosen_.find(slot);
         if (taken != chosen_.end())
             return taken->second->origin + " and " + source->origin + " are both " + SlotText(slot) +
-                   ": give one picture for each size";
+                   ": one picture a size";
         chosen_[slot] = source.get();
         made_.push_back(SlotText(slot) + ": " + source->origin);
     }
