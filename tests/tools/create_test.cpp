@@ -264,6 +264,7 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"tiny.png"}, 1, "emblem: tiny.png: smaller than every size (--upscale makes them)\n"},
         {{"logo.svg"}, 1, "emblem: logo.svg is SVG: make it a PNG first: rsvg-convert -w 1024 -h 1024\n"},
         {{"logo.jpg"}, 1, "emblem: logo.jpg is JPEG: make it a square PNG first\n"},
+        {{"missing.png", "-o", "newdir/sub/"}, 1, "emblem: missing.png: No such file or directory\n"},
         {{"a.png", "-o", "b.png"}, 1, "emblem: -o b.png names a picture: create writes an icns file (-o b.icns)\n"},
         {{"a.png", "-o", "Logo.JPG"}, 1, "emblem: -o Logo.JPG names a picture: create writes an icns file (-o Logo.icns)\n"},
     };
@@ -279,6 +280,7 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         EXPECT_LE(c.message.size(), 81u) << "a message fits 80 columns";
         EXPECT_FALSE(std::filesystem::exists(dir.Path("out.icns")));
         EXPECT_FALSE(std::filesystem::exists(dir.Path("sets")));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("newdir"))) << "a folder -o DIR/ made, left behind";
         EXPECT_EQ(testing_support::ReadFile(dir.Path("a.png")).size(), icns::EncodePngFromArgb(16, 16, testing_support::IconPixels(16, 16, 1)).size());
     }
     EXPECT_EQ(Emblem({"create", "a.png"}).status, 2) << "no -o, and no iconset to name it";
@@ -329,6 +331,20 @@ TEST_F(CreateTest, AnIcnsInputIsReadOnce)
 
 // 1024 x 1024 is one slot, ic10, whether it is given as 1024 or 512@2x: a
 // whole iconset fills it once, and two pictures of it are two for one size.
+// An iconset given as the folder it is, A.iconset/. or "." inside it, names
+// the file after itself, beside it or in the folder -o names.
+TEST_F(CreateTest, AFolderGivenAsDotIsNamedAfterItself)
+{
+    std::filesystem::create_directory(dir.Path("A.iconset"));
+    Png("A.iconset/icon_16x16.png", 16);
+    const Outcome beside = Emblem({"create", "A.iconset/."});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("A.icns")));
+    const Outcome inside = testing_support::RunEmblem(dir.Path("A.iconset"), {"create", ".", "-o", "../sets/"});
+    ASSERT_EQ(inside.status, 0) << inside.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("sets/A.icns")));
+}
+
 // An animated PNG, alone or in an iconset: its default image is the
 // picture, and its frames are said to be left out, without -v.
 TEST_F(CreateTest, AnAnimatedPngGivesItsDefaultImage)

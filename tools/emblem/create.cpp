@@ -65,6 +65,7 @@ int RunCreate(const std::vector<std::string> &args)
     }
     CreateTarget target;
     std::string failure = ChooseCreateTarget(options, &target);
+    MadeFolders made(target);
     if (!failure.empty()) {
         std::fprintf(stderr, "emblem: %s\n", failure.c_str());
         return 1;
@@ -145,6 +146,7 @@ int RunCreate(const std::vector<std::string> &args)
         std::fprintf(stderr, "emblem: %s: %s\n", CannotWrite(target.path).c_str(), result.failure.c_str());
         return 1;
     }
+    made.Keep();
     for (const std::string &note : inputs.notes)
         std::fprintf(stderr, "emblem: %s\n", note.c_str());
     // A size the profile has that no picture was large enough for is said,

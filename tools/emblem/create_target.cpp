@@ -11,12 +11,29 @@
 namespace emblem {
 namespace {
 
-// The input's name without its folder and extension: App of App.iconset/.
-std::string StemOf(std::string input)
+// The input's name without its folder and extension: App of App.iconset/,
+// of App.iconset/. and of "." inside it.
+std::string StemOf(const std::string &input)
 {
-    while (input.size() > 1 && input.back() == '/')
-        input.pop_back();
-    return std::filesystem::path(input).stem().string();
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(input, error).lexically_normal();
+    while (!path.empty() && !path.has_filename() && path != path.root_path())
+        path = path.parent_path();
+    return path.stem().string();
+}
+
+// The outermost of the folders up to folder that do not exist yet.
+std::string FirstMissing(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    std::filesystem::path missing;
+    for (std::filesystem::path at = std::filesystem::absolute(folder, error).lexically_normal();
+         !at.empty() && !std::filesystem::exists(at, error); at = at.parent_path()) {
+        missing = at;
+        if (at == at.parent_path())
+            break;
+    }
+    return missing.string();
 }
 
 // Whether a new file can be made in the folder the path names, as far as
@@ -58,6 +75,20 @@ std::string TargetProblem(const CreateTarget &target)
 
 }  // namespace
 
+MadeFolders::~MadeFolders()
+{
+    if (kept_ || target_.madeFolder.empty())
+        return;
+    // Innermost first, each only while it is empty.
+    std::error_code error;
+    const std::filesystem::path outermost = target_.madeFolder;
+    for (std::filesystem::path at = std::filesystem::absolute(std::filesystem::path(target_.path).parent_path(), error)
+                                        .lexically_normal();
+         !at.empty() && std::filesystem::remove(at, error); at = at.parent_path())
+        if (at == outermost)
+            break;
+}
+
 std::string CannotWrite(const std::string &path)
 {
     return path == "-" ? "cannot write to standard output" : "cannot write " + ShownName(path);
@@ -66,7 +97,7 @@ std::string CannotWrite(const std::string &path)
 std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *target)
 {
     if (!options.out) {
-        *target = {*DefaultCreateOutput(options), OutputName::Made};
+        *target = {*DefaultCreateOutput(options), OutputName::Made, ""};
     } else {
         const std::string &out = *options.out;
         std::error_code error;
@@ -76,12 +107,13 @@ std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *targe
                 inputs.push_back(*options.from);
             if (inputs.size() != 1)
                 return "with several inputs, -o names the file: -o " + (std::filesystem::path(out) / "NAME.icns").string();
+            const std::string missing = FirstMissing(out);
             std::filesystem::create_directories(out, error);
             if (error)
-                return "cannot make directory " + out + ": " + error.message();
-            *target = {(std::filesystem::path(out) / (StemOf(inputs[0]) + ".icns")).string(), OutputName::Made};
+                return "cannot make directory " + ShownName(out) + ": " + error.message();
+            *target = {(std::filesystem::path(out) / (StemOf(inputs[0]) + ".icns")).string(), OutputName::Made, missing};
         } else {
-            *target = {out, OutputName::Given};
+            *target = {out, OutputName::Given, ""};
         }
     }
     const std::string problem = TargetProblem(*target);

@@ -283,10 +283,13 @@ std::optional<std::string> DefaultCreateOutput(const CreateOptions &options)
 {
     if (options.inputs.size() != 1)
         return std::nullopt;
-    std::filesystem::path input = options.inputs[0];
+    std::error_code error;
+    // A.iconset/. and "." inside it are the folder they name.
+    std::filesystem::path input = std::filesystem::path(options.inputs[0]).lexically_normal();
+    if (input.filename() == "." || input.filename() == ".." || input.empty())
+        input = std::filesystem::absolute(input, error).lexically_normal();
     while (!input.empty() && !input.has_filename())
         input = input.parent_path();
-    std::error_code error;
     if (input.extension() != ".iconset" || !std::filesystem::is_directory(input, error))
         return std::nullopt;
     return input.replace_extension(".icns").string();
