@@ -80,13 +80,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// The picture's pixels as a whole load gives them, read back as RGBA;
-// empty when it does not load.
-std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULONG width, ULONG height)
+// An object's pixels read back as RGBA; empty when there is no object, it
+// is of another size, or it gives none.
+std::basic_string<uint8_t> PixelsOf(ClassPlatform &platform, Object *o, ULONG width, ULONG height)
 {
     std::basic_string<uint8_t> pixels;
-    Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
-                                                         DTST_FILE, PDTA_WhichPicture, index, TAG_DONE);
     if (!o)
         return pixels;
     BitMapHeader *header = nullptr;
@@ -97,6 +95,16 @@ std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULO
         if (!platform.program->IIntuition->IDoMethodA(o, &read))
             pixels.clear();
     }
+    return pixels;
+}
+
+// The picture's pixels as a whole load gives them, read back as RGBA;
+// empty when it does not load.
+std::basic_string<uint8_t> WholePixels(ClassPlatform &platform, ULONG index, ULONG width, ULONG height)
+{
+    Object *o = platform.program->IIntuition->NewObject(platform.cl, nullptr, DTA_Name, platform.path.c_str(), DTA_SourceType,
+                                                         DTST_FILE, PDTA_WhichPicture, index, TAG_DONE);
+    const std::basic_string<uint8_t> pixels = PixelsOf(platform, o, width, height);
     platform.program->IIntuition->DisposeObject(o);
     return pixels;
 }
@@ -129,19 +137,9 @@ std::basic_string<uint8_t> PillowPixels(std::span<const uint8_t> png)
 // The PNG's pixels as the platform's PNG datatype loads them, from memory.
 std::basic_string<uint8_t> DatatypePixels(ClassPlatform &platform, std::span<const uint8_t> png, ULONG width, ULONG height)
 {
-    std::basic_string<uint8_t> pixels;
     Object *o = platform.program->IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress,
                                                            png.data(), DTA_SourceSize, png.size(), TAG_DONE);
-    if (!o)
-        return pixels;
-    BitMapHeader *header = nullptr;
-    platform.program->IDataTypes->GetDTAttrs(o, PDTA_BitMapHeader, &header, TAG_DONE);
-    if (header->bmh_Width == width && header->bmh_Height == height) {
-        pixels.resize(size_t(width) * height * 4);
-        pdtBlitPixelArray read = {PDTM_READPIXELARRAY, pixels.data(), PBPAFMT_RGBA, width * 4, 0, 0, width, height};
-        if (!platform.program->IIntuition->IDoMethodA(o, &read))
-            pixels.clear();
-    }
+    const std::basic_string<uint8_t> pixels = PixelsOf(platform, o, width, height);
     platform.program->IDataTypes->DisposeDTObject(o);
     return pixels;
 }
