@@ -84,8 +84,8 @@ struct Choice {
     UWORD c_Scale;
 };
 
-// Of each size, scale and family the deepest picture, the first of equal
-// depth; into choices, how many.
+// Of each size, scale and family the deepest picture, of equal depth one
+// that may be a PNG, else the first; into choices, how many.
 ULONG ChoosePictures(const EmblemDirectory *directory, ULONG profile, Choice *choices, ULONG *leftOut)
 {
     const EmblemElement *elements = DirectoryElements(directory);
@@ -105,7 +105,9 @@ ULONG ChoosePictures(const EmblemDirectory *directory, ULONG profile, Choice *ch
             j++;
         if (j == chosen)
             choices[chosen++] = choice;
-        else if (choices[j].c_Info.ei_Depth < choice.c_Info.ei_Depth)
+        else if (choices[j].c_Info.ei_Depth < choice.c_Info.ei_Depth ||
+                 (choices[j].c_Info.ei_Depth == choice.c_Info.ei_Depth && !MayHoldPng(choices[j].c_Info.ei_Type) &&
+                  MayHoldPng(choice.c_Info.ei_Type)))
             choices[j] = choice;
     }
     return chosen;

@@ -46,3 +46,9 @@ UWORD ScaleOf(ULONG type)
     const CatalogueEntry *entry = FindEntry(type);
     return entry ? entry->ce_Scale : 1;
 }
+
+BOOL MayHoldPng(ULONG type)
+{
+    ElementInfo info;
+    return ClassifyElement(type, &info) && (info.ei_Formats & FormatBit(EMBLEMPF_Png));
+}

@@ -137,3 +137,7 @@ ULONG FamilyOf(ULONG type);
 ULONG MaskTypeFor(ULONG imageType);
 // The scale a type's pictures are drawn at, 1 for a type the system does not know.
 UWORD ScaleOf(ULONG type);
+// Whether a type's payload may be a PNG: of two pictures of one size and
+// depth in a file, such a one is the icon there, as it brings the PNG's
+// colours as well as its pixels.
+BOOL MayHoldPng(ULONG type);

@@ -126,3 +126,29 @@ TEST_F(SaveAsTest, AFileGoneOrMemoryShortIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Of an it32 and an ic07 of one 128 x 128 picture, the ic07 is the icon:
+// its PNG, colour profile and all, is written as it is.
+TEST_F(SaveAsTest, OfTwoPicturesOfOneDepthThePngKeepsItsColours)
+{
+    const Bytes argb = IconPixels(128, 128, 3);
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(128, 128, argb));
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"gAMA", Bytes{0, 0, 0xB1, 0x8F}, {}, {}});
+    const Bytes png = icns::JoinPng(chunks);
+    path = Write("Two.icns", icns::Writer()
+                                 .Element("it32", icns::EncodeChannels(argb, true))
+                                 .Element("t8mk", Bytes(128 * 128, 0xFF))
+                                 .Element("ic07", png)
+                                 .Build());
+    Object *o = Load(0);
+    const Saved saved = Save(o);
+    program->IDataTypes->DisposeDTObject(o);
+    ASSERT_EQ(saved.result, 1u) << saved.code;
+    const auto elements = ReadElements(saved.file);
+    ASSERT_EQ(TypesOf(elements), "TOC it32 t8mk ic07");
+    EXPECT_EQ(elements[3].payload, png);
+}
+
+}  // namespace

@@ -329,6 +329,22 @@ TEST_F(CreateTest, AnIcnsInputIsReadOnce)
     EXPECT_EQ(elements[5].payload, ReadElements(first)[0].payload) << "the first file's 512 x 512";
 }
 
+// Of an it32 and an ic07 of one picture, the ic07 is the icon: its PNG,
+// colour profile and all, is written as it is.
+TEST_F(CreateTest, OfTwoPicturesOfOneDepthThePngKeepsItsColours)
+{
+    const Bytes argb = testing_support::IconPixels(128, 128, 3);
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(icns::EncodePngFromArgb(128, 128, argb));
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"gAMA", Bytes{0, 0, 0xB1, 0x8F}, {}, {}});
+    const Bytes png = icns::JoinPng(chunks);
+    dir.Write("Two.icns", icns::Writer().Element("it32", icns::EncodeChannels(argb, true)).Element("ic07", png).Build());
+    const Outcome made = Emblem({"create", "Two.icns", "-o", "out.icns"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto elements = Elements("out.icns");
+    ASSERT_EQ(TypesOf(elements), "TOC it32 t8mk ic07");
+    EXPECT_EQ(elements[3].payload, png);
+}
+
 // 1024 x 1024 is one slot, ic10, whether it is given as 1024 or 512@2x: a
 // whole iconset fills it once, and two pictures of it are two for one size.
 // An iconset given as the folder it is, A.iconset/. or "." inside it, names

@@ -143,6 +143,13 @@ void KeepOtherElements(const std::string &path, const std::vector<uint8_t> &file
     }
 }
 
+// An element type's code from its name as a source keeps it.
+ULONG TypeCode(std::string type)
+{
+    type.resize(4, ' ');
+    return MAKE_ID(type[0], type[1], type[2], type[3]);
+}
+
 // How much of the picture's colour its element holds: of two pictures of
 // one size in a file, the deepest is the icon.
 // By the element's own bits: an icl4 is an 8-bit object, but 4 bits of colour.
@@ -197,15 +204,16 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
         source->family = family;
         source->object = picture->object();
         source->loaded = std::move(picture);
-        // The file's deepest picture of each size is its icon there; the
-        // first of those of one depth.
+        // The file's deepest picture of each size is its icon there; of
+        // those of one depth one that may be a PNG, else the first.
         const auto same = std::find_if(inputs->sources.begin() + long(before), inputs->sources.end(), [&](const auto &s) {
             return s->family == source->family && s->width == source->width && s->height == source->height &&
                    s->scale == source->scale;
         });
         if (same == inputs->sources.end())
             inputs->sources.push_back(std::move(source));
-        else if ((*same)->depth < source->depth)
+        else if ((*same)->depth < source->depth ||
+                 ((*same)->depth == source->depth && !MayHoldPng(TypeCode((*same)->type)) && MayHoldPng(TypeCode(source->type))))
             *same = std::move(source);
     }
     for (const std::string &name : otherFamilies)
