@@ -81,8 +81,8 @@ TEST_F(CreateTest, PngFilesByTheirSizeAndName)
     Png("icon_16x16@2x.png", 32);
     const Outcome run = Emblem({"create", "-o", "out.icns", "small.png", "big@2x.png", "icon_16x16@2x.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Types("out.icns"), "TOC is32 s8mk ic04 ic11 ic12");
+    EXPECT_EQ(run.err, "emblem: out.icns: holds 4 of the 11 sizes: --resize makes the other 7\n");
+    EXPECT_EQ(Types("out.icns"), "TOC is32 s8mk il32 l8mk ic04 ic05 ic11 ic12");
     ASSERT_EQ(Emblem({"create", "--profile", "modern", "--no-toc", "-o", "modern.icns", "small.png", "big@2x.png"}).status, 0);
     EXPECT_EQ(Types("modern.icns"), "ic04 ic12");
     ASSERT_EQ(Emblem({"create", "--profile", "legacy", "-o", "legacy.icns", "small.png"}).status, 0);
@@ -155,6 +155,68 @@ TEST_F(CreateTest, SizesMadeFromLargerPictures)
     EXPECT_EQ(Types("resized.icns"), "TOC ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14");
     ASSERT_EQ(Emblem({"convert", "--type", "ic04", "-o", "16.png", "resized.icns"}).status, 0);
     EXPECT_EQ(ReadPng("16.png").rgba, testing_support::ArgbToRgba(testing_support::IconPixels(16, 16, 9))) << "the 16 given, not made";
+}
+
+// A PNG fills every slot of its pixels as it is, as an iconset names the
+// same pixels twice; a picture given for a slot itself keeps it. Several
+// PNG files that leave sizes empty say so once.
+TEST_F(CreateTest, APictureFillsEverySlotOfItsPixels)
+{
+    Png("16.png", 16);
+    Png("32.png", 32, 2);
+    Png("64.png", 64, 3);
+    Png("512.png", 512, 4);
+    Png("1024.png", 1024, 5);
+    Png("icon_16x16@2x.png", 32, 6);
+    const struct {
+        std::vector<std::string> inputs;
+        std::string types;
+        std::string said;
+    } cases[] = {
+        {{"16.png", "64.png"}, "TOC is32 s8mk ic04 ic12", "holds 16x16 and 32x32@2x only: --resize makes the other 9 sizes"},
+        {{"1024.png", "512.png"}, "TOC ic09 ic14 ic10", "holds 3 of the 11 sizes: --resize makes the other 8"},
+        {{"16.png", "32.png"}, "TOC is32 s8mk il32 l8mk ic04 ic05 ic11", "holds 3 of the 11 sizes: --resize makes the other 8"},
+        {{"32.png", "icon_16x16@2x.png"}, "TOC il32 l8mk ic05 ic11", "holds 32x32 and 16x16@2x only: --resize makes the other 9 sizes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.inputs[1]);
+        std::vector<std::string> args = {"create", "-o", "out.icns"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        const Outcome run = Emblem(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "emblem: out.icns: " + c.said + "\n");
+        EXPECT_EQ(Types("out.icns"), c.types);
+    }
+    // Each element holds the file given for it, byte for byte where a PNG is stored.
+    ASSERT_EQ(Emblem({"create", "-o", "out.icns", "512.png", "32.png", "icon_16x16@2x.png"}).status, 0);
+    for (const auto &element : Elements("out.icns")) {
+        if (element.type == "ic09" || element.type == "ic14") {
+            EXPECT_EQ(element.payload, testing_support::ReadFileBytes(dir.Path("512.png"))) << element.type;
+        } else if (element.type == "ic11") {
+            EXPECT_EQ(element.payload, testing_support::ReadFileBytes(dir.Path("icon_16x16@2x.png")));
+        }
+    }
+    ASSERT_EQ(Emblem({"convert", "--type", "il32", "-o", "il32.png", "out.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("il32.png").rgba, testing_support::ArgbToRgba(testing_support::IconPixels(32, 32, 2)));
+    Png("b@2x.png", 64, 8);
+    EXPECT_EQ(Emblem({"create", "-o", "twice.icns", "b@2x.png", "64.png"}).err,
+              "emblem: b@2x.png and 64.png are both 32x32@2x: one picture a size\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("twice.icns")));
+}
+
+// Of two sources of one width and depth the first given makes a size, in
+// what -v says and in what the write makes alike.
+TEST_F(CreateTest, TheSourceSaidIsTheSourceUsed)
+{
+    Png("b@2x.png", 32, 1);
+    Png("a.png", 32, 2);
+    const Outcome run = Emblem({"create", "--resize", "-v", "-o", "out.icns", "b@2x.png", "a.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("emblem: out.icns: 16x16: made from b@2x.png\n"), std::string::npos) << run.err;
+    ASSERT_EQ(Emblem({"create", "--from", "b@2x.png", "-o", "from.icns"}).status, 0);
+    ASSERT_EQ(Emblem({"convert", "--type", "is32", "-o", "made.png", "out.icns"}).status, 0);
+    ASSERT_EQ(Emblem({"convert", "--type", "is32", "-o", "from.png", "from.icns"}).status, 0);
+    EXPECT_EQ(ReadPng("made.png").rgba, ReadPng("from.png").rgba);
 }
 
 // An icns file written again keeps its pictures (PNG payloads as they are)
@@ -514,7 +576,7 @@ TEST_F(CreateTest, AnIcnsInputKeepsWhatItCan)
     const Outcome run = Emblem({"create", "in.icns", "-o", "out.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "emblem: in.icns: an element of type 0 left out: no icns file can keep one\n"
-                       "emblem: in.icns: icp6, sb24 left out: sizes the default profile has no element for\n");
+                       "emblem: in.icns: icp6, sb24 left out: not sizes of the default profile\n");
     EXPECT_EQ(Types("out.icns"), "TOC it32 t8mk ic07 name name");
     const auto elements = Elements("out.icns");
     EXPECT_EQ(elements[4].payload, (Bytes{'O', 'n', 'e'}));

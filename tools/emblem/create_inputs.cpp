@@ -302,15 +302,51 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
 
 }  // namespace
 
+namespace {
+
+Object *PngObject(Session &session, const Source &source)
+{
+    return session.program().IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress,
+                                                     source.png.data(), DTA_SourceSize, source.png.size(), DTA_GroupID,
+                                                     GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
+}
+
+std::optional<std::vector<uint8_t>> PixelsOf(Session &session, const Source &source)
+{
+    Object *object = PngObject(session, source);
+    if (!object)
+        return std::nullopt;
+    const LoadedPicture picture(session.program(), object, true, {}, true);
+    PngRows rows(source.width, source.height);
+    if (!picture.ReadInto(rows))
+        return std::nullopt;
+    // The rows' filter bytes are not the picture's.
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(source.width) * source.height * 4);
+    for (uint32_t y = 0; y < rows.height(); y++)
+        pixels.insert(pixels.end(), rows.pixels() + y * rows.rowBytes(), rows.pixels() + y * rows.rowBytes() + rows.rowBytes() - 1);
+    return pixels;
+}
+
+}  // namespace
+
+bool SamePngPixels(Session &session, const Source &a, const Source &b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    if (a.png == b.png)
+        return true;
+    const auto first = PixelsOf(session, a);
+    return first && first == PixelsOf(session, b);
+}
+
 std::string UndecodablePng(Session &session, const Inputs &inputs)
 {
     standin::ProgramInterfaces &program = session.program();
     for (const auto &source : inputs.sources) {
         if (source->png.empty())
             continue;
-        Object *png = program.IDataTypes->NewDTObject(nullptr, DTA_SourceType, DTST_MEMORY, DTA_SourceAddress,
-                                                      source->png.data(), DTA_SourceSize, source->png.size(), DTA_GroupID,
-                                                      GID_PICTURE, PDTA_DestMode, PMODE_V43, TAG_DONE);
+        Object *png = PngObject(session, *source);
         if (png) {
             program.IDataTypes->DisposeDTObject(png);
             continue;

@@ -61,4 +61,8 @@ std::string ReadInput(Session &session, const std::string &input, ULONG family, 
 // line saying why; empty when it decodes them all.
 std::string UndecodablePng(Session &session, const Inputs &inputs);
 
+// Whether two PNG sources decode to the same pixels through the PNG
+// datatype; false when either does not decode.
+bool SamePngPixels(Session &session, const Source &a, const Source &b);
+
 }  // namespace emblem

@@ -42,6 +42,34 @@ Slot SlotOf(const Source &source)
     return {source.width, source.height, source.scale, source.family};
 }
 
+// Every slot of the profile a picture of these pixels fills as it is:
+// an iconset holds the same 32 x 32 pixels as icon_32x32 and icon_16x16@2x.
+std::vector<Slot> SlotsOfPixels(ULONG profile, const Source &source)
+{
+    std::vector<Slot> slots;
+    for (const WriteEntry &e : WriteCatalogue) {
+        const Slot slot{e.we_Width, e.we_Height, e.we_Scale, source.family};
+        if (e.we_Width == source.width && e.we_Height == source.height && Fits(profile, slot) &&
+            std::find(slots.begin(), slots.end(), slot) == slots.end())
+            slots.push_back(slot);
+    }
+    return slots;
+}
+
+// The profile's square sizes, each once.
+std::vector<Slot> ProfileSlots(ULONG profile)
+{
+    std::vector<Slot> slots;
+    for (const WriteEntry &e : WriteCatalogue) {
+        const Slot slot{e.we_Width, e.we_Height, e.we_Scale, EMBLEMFAM_Plain};
+        if ((e.we_Profiles & ProfileBit(profile)) && e.we_Width == e.we_Height &&
+            std::find(slots.begin(), slots.end(), slot) == slots.end())
+            slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    return slots;
+}
+
 // Whether the profile has an element narrower than width.
 bool SmallerSize(ULONG profile, uint32_t width)
 {
@@ -88,6 +116,8 @@ std::string ProfileText(ULONG profile)
 std::string Plan::Choose(Inputs &inputs)
 {
     const bool filling = options_.resize || options_.from || OnePictureAlone(inputs);
+    for (const auto &source : inputs.sources)
+        given_.push_back(source.get());
     if (options_.upscale && !filling)
         return "--upscale goes with --resize, --from or one PNG file";
     for (const auto &source : inputs.sources) {
@@ -103,11 +133,14 @@ std::string Plan::Choose(Inputs &inputs)
     return wrong;
 }
 
-// Each picture given in the slot of its size, one picture a slot.
+// Each picture given in the slot of its size and scale, one picture a
+// slot; then each PNG in the other slots of its pixels no picture was given
+// for, as it is.
 std::string Plan::TakeGiven(Inputs &inputs, bool filling)
 {
     const std::string profile = options_.profile == EMBLEMPROFILE_Every ? "" : std::string(ProfileNames[options_.profile]) + " ";
     std::map<size_t, std::vector<const Source *>> unheld;  // by input: the icns pictures no element holds
+    std::vector<const Source *> spread;  // PNGs whose own slot the profile lacks, placed by their pixels alone
     for (const auto &source : inputs.sources) {
         const Slot slot = SlotOf(*source);
         if (!Fits(options_.profile, slot)) {
@@ -116,6 +149,10 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
                 continue;
             if (source->kind == SourceKind::IcnsPicture) {
                 unheld[source->input].push_back(source.get());
+                continue;
+            }
+            if (!SlotsOfPixels(options_.profile, *source).empty()) {
+                spread.push_back(source.get());
                 continue;
             }
             const std::string size = SizeText(slot.width, slot.height, slot.scale);
@@ -127,23 +164,70 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
                    (SmallerSize(options_.profile, slot.width) ? " (--resize makes smaller ones)" : ", nor any smaller");
         }
         const auto taken = chosen_.find(slot);
-        if (taken != chosen_.end())
-            return taken->second->origin + " and " + source->origin + " are both " + SlotText(slot) +
-                   ": one picture a size";
+        if (taken != chosen_.end()) {
+            // icon_512x512@2x.png and icon_1024x1024.png name one element:
+            // of the same pixels, either is the picture.
+            const Source &first = *taken->second;
+            if (slot.scale == 0 && !first.png.empty() && !source->png.empty() && SamePngPixels(session_, first, *source)) {
+                inputs.verboseNotes.push_back(source->origin + ": passed over: the pixels of " + first.origin);
+                continue;
+            }
+            return first.origin + " and " + source->origin + " are both " + SlotText(slot) + ": one picture a size";
+        }
         chosen_[slot] = source.get();
         made_.push_back(SlotText(slot) + ": " + source->origin);
     }
+    for (const Source *source : spread) {
+        const std::vector<Slot> slots = SlotsOfPixels(options_.profile, *source);
+        const auto free = std::find_if(slots.begin(), slots.end(), [&](const Slot &slot) { return !chosen_.count(slot); });
+        if (free == slots.end())
+            return chosen_.at(slots[0])->origin + " and " + source->origin + " are both " + SlotText(slots[0]) +
+                   ": one picture a size";
+        for (const Slot &slot : slots)
+            if (chosen_.emplace(slot, source).second)
+                made_.push_back(SlotText(slot) + ": " + source->origin);
+    }
+    if (!filling)
+        for (const auto &source : inputs.sources) {
+            if (source->kind == SourceKind::IcnsPicture || !Fits(options_.profile, SlotOf(*source)))
+                continue;
+            for (const Slot &slot : SlotsOfPixels(options_.profile, *source))
+                if (chosen_.emplace(slot, source.get()).second)
+                    made_.push_back(SlotText(slot) + ": " + source->origin + ", its pixels");
+        }
     for (const auto &[input, pictures] : unheld) {
         std::string types;
         for (const Source *picture : pictures)
             types += (types.empty() ? "" : ", ") + picture->type;
-        inputs.notes.push_back(ShownName(pictures[0]->path) + ": " + types + " left out: " + (pictures.size() > 1 ? "sizes " : "a size ") +
-                           ProfileText(options_.profile) + " has no element for");
+        inputs.notes.push_back(ShownName(pictures[0]->path) + ": " + types + " left out: not " +
+                               (pictures.size() > 1 ? "sizes of " : "a size of ") + ProfileText(options_.profile));
     }
     if (chosen_.empty() && !inputs.sources.empty() && !filling)
         return GivenAs(inputs, "no picture fits an element of " + ProfileText(options_.profile),
                        "no picture given fits an element of " + ProfileText(options_.profile));
+    if (!filling && std::all_of(inputs.sources.begin(), inputs.sources.end(), [](const auto &s) { return s->kind == SourceKind::PngFile; }))
+        SayWhatIsHeld();
     return "";
+}
+
+// Of PNG files alone, the sizes written when they are not all the
+// profile's, said once.
+void Plan::SayWhatIsHeld()
+{
+    const std::vector<Slot> sizes = ProfileSlots(options_.profile);
+    std::vector<Slot> held;
+    for (const Slot &size : sizes)
+        if (chosen_.count(size))
+            held.push_back(size);
+    if (held.empty() || held.size() == sizes.size())
+        return;
+    const std::string others = std::to_string(sizes.size() - held.size());
+    if (held.size() <= 2)
+        leftOut_.push_back("holds " + SlotText(held[0]) + (held.size() == 2 ? " and " + SlotText(held[1]) : "") +
+                           " only: --resize makes the other " + others + " sizes");
+    else
+        leftOut_.push_back("holds " + std::to_string(held.size()) + " of the " + std::to_string(sizes.size()) +
+                           " sizes: --resize makes the other " + others);
 }
 
 // What the write's fill will make, and of what: said, not done here. The
@@ -152,20 +236,23 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
 std::string Plan::Fill(Inputs &inputs)
 {
     filling_ = true;
-    std::vector<FillSource> sources;
-    for (const auto &source : inputs.sources) {
-        // The bits a pixel the writer reads: the object's, and 32 of a PNG,
-        // which the PNG datatype makes of every one.
-        BitMapHeader *header = nullptr;
-        if (source->object)
-            session_.program().IDataTypes->GetDTAttrs(source->object, PDTA_BitMapHeader, &header, TAG_DONE);
-        const ULONG bits = source->object ? (header ? ULONG(header->bmh_Depth) : 0) : 32;
-        sources.push_back({source->width, source->height, source->scale, source->family, bits});
+    for (const auto &source : inputs.sources)
         if (!Fits(options_.profile, SlotOf(*source)))
             extra_.push_back(source.get());
-    }
     if (options_.from)
         extra_.assign(1, inputs.sources[0].get());
+    const std::vector<Listed> listed = Listing();
+    std::vector<FillSource> sources;
+    for (const Listed &entry : listed) {
+        // The bits a pixel the writer reads: the object's, and 32 of a PNG,
+        // which the PNG datatype makes of every one.
+        const Source &source = *entry.source;
+        BitMapHeader *header = nullptr;
+        if (source.object)
+            session_.program().IDataTypes->GetDTAttrs(source.object, PDTA_BitMapHeader, &header, TAG_DONE);
+        const ULONG bits = source.object ? (header ? ULONG(header->bmh_Depth) : 0) : 32;
+        sources.push_back({source.width, source.height, entry.scale, source.family, bits});
+    }
     FillSlot slots[MostFillSlots];
     const ULONG planned = PlanFill(sources.data(), ULONG(sources.size()), options_.profile, options_.upscale, slots);
     size_t made = 0;
@@ -180,7 +267,7 @@ std::string Plan::Fill(Inputs &inputs)
                 tooLarge.push_back(slot);
                 continue;
             }
-            const Source &from = *inputs.sources[size_t(fill.fl_Source)];
+            const Source &from = *listed[size_t(fill.fl_Source)].source;
             const bool same = from.width == fill.fl_Width && from.height == fill.fl_Height;
             made_.push_back(SlotText(slot) + (same ? ": " + from.origin + " as it is" : ": made from " + from.origin));
             made++;
@@ -201,18 +288,29 @@ std::string Plan::Fill(Inputs &inputs)
     return "";
 }
 
+std::vector<Plan::Listed> Plan::Listing() const
+{
+    std::vector<Listed> listed;
+    for (ULONG family : {EMBLEMFAM_Plain, EMBLEMFAM_Dark})
+        for (const Source *source : given_) {
+            if (source->family != family)
+                continue;
+            for (const auto &[slot, chosen] : chosen_)
+                if (chosen == source)
+                    listed.push_back({source, slot.scale ? slot.scale : source->scale});
+            if (std::find(extra_.begin(), extra_.end(), source) != extra_.end())
+                listed.push_back({source, source->scale});
+        }
+    return listed;
+}
+
 std::vector<EmblemPicture> Plan::List(ULONG family) const
 {
     std::vector<EmblemPicture> list;
-    auto add = [&](const Source &source, ULONG scale) {
-        list.push_back({source.object, scale, source.png.empty() ? nullptr : source.png.data(), ULONG(source.png.size())});
-    };
-    for (const auto &[slot, source] : chosen_)
-        if (slot.family == family)
-            add(*source, slot.scale ? slot.scale : source->scale);
-    for (const Source *source : extra_)
-        if (source->family == family)
-            add(*source, source->scale);
+    for (const Listed &entry : Listing())
+        if (entry.source->family == family)
+            list.push_back({entry.source->object, entry.scale, entry.source->png.empty() ? nullptr : entry.source->png.data(),
+                            ULONG(entry.source->png.size())});
     list.push_back({});
     return list;
 }

@@ -47,10 +47,20 @@ public:
 
 private:
     std::string TakeGiven(Inputs &inputs, bool filling);
+    void SayWhatIsHeld();
     std::string Fill(Inputs &inputs);
+    // The pictures listed to the write, plain then dark, each family in the
+    // order given, with the scale each is listed at: the order the write's
+    // fill takes the first of two equal sources by, and so the plan's too.
+    struct Listed {
+        const Source *source;
+        ULONG scale;
+    };
+    std::vector<Listed> Listing() const;
 
     Session &session_;
     const CreateOptions &options_;
+    std::vector<const Source *> given_;  // every picture read, in order
     std::map<Slot, const Source *> chosen_;
     std::vector<const Source *> extra_;  // given to the fill only, to make other sizes of
     bool filling_ = false;
