@@ -204,6 +204,86 @@ TEST_F(CreateTest, APictureFillsEverySlotOfItsPixels)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("twice.icns")));
 }
 
+// A folder of PNGs in every layout people make: an iconset by its names,
+// an Xcode asset catalogue by its Contents.json, icon-gen's and any other
+// folder by their pixels; what was taken by pixels, and names an iconset
+// was surely meant to hold, are said.
+TEST_F(CreateTest, EveryCommonFolderOfPngsIsTaken)
+{
+    std::filesystem::create_directory(dir.Path("gen"));
+    for (uint32_t side : {16u, 32u, 64u, 128u, 256u, 512u, 1024u})
+        Png("gen/" + std::to_string(side) + ".png", side, side);
+    Outcome run = Emblem({"create", "gen", "-o", "gen.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "emblem: gen: not an iconset: took its 7 PNG files by their pixels\n");
+    EXPECT_EQ(Types("gen.icns"), "TOC is32 s8mk il32 l8mk it32 t8mk ic04 ic05 ic11 ic12 ic07 ic08 ic13 ic09 ic14 ic10");
+
+    std::filesystem::create_directory(dir.Path("icons"));
+    Png("icons/small.png", 16);
+    Png("icons/big.png", 128, 2);
+    dir.Write("icons/banner.png", icns::EncodePngFromArgb(64, 32, testing_support::IconPixels(64, 32, 3)));
+    dir.Write("icons/notes.txt", Bytes{'x'});
+    run = Emblem({"create", "icons", "-o", "icons.icns"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "emblem: icons: not an iconset: took big.png, small.png by their pixels\n");
+    EXPECT_EQ(Types("icons.icns"), "TOC is32 s8mk it32 t8mk ic04 ic07");
+
+    // Xcode lists one file for 16x16@2x and 32x32, leaves slots empty, and
+    // holds the other idioms' pictures beside.
+    std::filesystem::create_directory(dir.Path("AppIcon.appiconset"));
+    Png("AppIcon.appiconset/sixteen.png", 16, 4);
+    Png("AppIcon.appiconset/double.png", 32, 5);
+    Png("AppIcon.appiconset/phone.png", 120, 6);
+    const std::string list = R"({"images": [
+        {"filename": "sixteen.png", "idiom": "mac", "scale": "1x", "size": "16x16"},
+        {"filename": "double.png", "idiom": "mac", "scale": "2x", "size": "16x16"},
+        {"filename": "double.png", "idiom": "mac", "scale": "1x", "size": "32x32"},
+        {"idiom": "mac", "scale": "2x", "size": "32x32"},
+        {"filename": "phone.png", "idiom": "iphone", "scale": "2x", "size": "60x60"}],
+        "info": {"author": "xcode", "version": 1}})";
+    dir.Write("AppIcon.appiconset/Contents.json", Bytes(list.begin(), list.end()));
+    run = Emblem({"create", "AppIcon.appiconset"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Types("AppIcon.icns"), "TOC is32 s8mk il32 l8mk ic04 ic05 ic11");
+    EXPECT_EQ(Elements("AppIcon.icns").back().payload, testing_support::ReadFileBytes(dir.Path("AppIcon.appiconset/double.png")));
+
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    Png("App.iconset/icon_16x16.png", 16);
+    Png("App.iconset/Icon_32x32.png", 32);
+    Png("App.iconset/icon_128x128@1x.png", 128);
+    Png("App.iconset/icon_32x32@3x.png", 96);
+    run = Emblem({"create", "App.iconset"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "emblem: App.iconset/Icon_32x32.png: not read; name it icon_32x32.png\n"
+                       "emblem: App.iconset/icon_128x128@1x.png: not read; name it icon_128x128.png\n"
+                       "emblem: App.iconset/icon_32x32@3x.png: not read: an iconset holds @1x and @2x alone\n");
+    EXPECT_EQ(Types("App.icns"), "TOC is32 s8mk ic04");
+}
+
+// icon_512x512@2x.png and icon_1024x1024.png name one element: of the same
+// pixels, in any bytes, either is taken; of others, neither.
+TEST_F(CreateTest, TwoNamesOfTheLargestSizeAreOnePicture)
+{
+    std::filesystem::create_directory(dir.Path("App.iconset"));
+    const Bytes png = icns::EncodePngFromArgb(1024, 1024, testing_support::IconPixels(1024, 1024, 1));
+    std::vector<icns::PngChunk> chunks = icns::SplitPng(png);
+    chunks.insert(chunks.begin() + 1, icns::PngChunk{"tEXt", Bytes{'a', 0, 'b'}, {}, {}});
+    dir.Write("App.iconset/icon_512x512@2x.png", png);
+    dir.Write("App.iconset/icon_1024x1024.png", icns::JoinPng(chunks));
+    Outcome run = Emblem({"create", "-v", "App.iconset"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("emblem: App.iconset/icon_512x512@2x.png: passed over: the pixels of App.iconset/icon_1024x1024.png\n"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(Types("App.icns"), "TOC ic10");
+    Png("App.iconset/icon_1024x1024.png", 1024, 2);
+    run = Emblem({"create", "App.iconset", "-o", "other.icns"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "emblem: App.iconset/icon_1024x1024.png and App.iconset/icon_512x512@2x.png are both 1024x1024: "
+                       "one picture a size\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("other.icns")));
+}
+
 // Of two sources of one width and depth the first given makes a size, in
 // what -v says and in what the write makes alike.
 TEST_F(CreateTest, TheSourceSaidIsTheSourceUsed)
@@ -290,6 +370,14 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
     dir.Write("logo.svg", Bytes{'<', '?', 'x', 'm', 'l', '?', '>', '\n', '<', 's', 'v', 'g', '/', '>'});
     dir.Write("logo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'});
     std::filesystem::create_directory(dir.Path("empty.iconset"));
+    std::filesystem::create_directory(dir.Path("nothing"));
+    dir.Write("nothing/read.me", Bytes{'x'});
+    for (const std::string name : {"Outside", "Broken"}) {
+        std::filesystem::create_directory(dir.Path(name + ".appiconset"));
+        const std::string list = name == "Broken" ? R"({"images": [)"
+                                                  : R"({"images": [{"filename": "../a.png", "idiom": "mac", "scale": "1x", "size": "16x16"}]})";
+        dir.Write(name + ".appiconset/Contents.json", Bytes(list.begin(), list.end()));
+    }
     ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Path("piped.iconset"));
     ASSERT_EQ(::mkfifo(dir.Path("piped.iconset/icon_16x16.png").c_str(), 0600), 0);
@@ -314,6 +402,9 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"pipe.png"}, 1, "emblem: pipe.png: not a regular file\n"},
         {{"piped.iconset"}, 1, "emblem: piped.iconset/icon_16x16.png: not a regular file\n"},
         {{"empty.iconset"}, 1, "emblem: empty.iconset: an empty iconset: no icon_WxH.png in it\n"},
+        {{"nothing"}, 1, "emblem: nothing: no PNG file in it\n"},
+        {{"Outside.appiconset"}, 1, "emblem: Outside.appiconset/Contents.json: ../a.png is not a file of the folder\n"},
+        {{"Broken.appiconset"}, 1, "emblem: Broken.appiconset/Contents.json: not JSON (at byte 13)\n"},
         {{"--from", "a.icns"}, 1, "emblem: a.icns: No such file or directory\n"},
         {{"a.png", "-o", "a.png"}, 1, "emblem: a.png is the input a.png; nothing was written\n"},
         {{"a.png", "-o", "missing/out.icns"}, 1, "emblem: cannot write missing/out.icns: No such file or directory\n"},

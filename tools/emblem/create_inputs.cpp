@@ -1,7 +1,6 @@
 #include "tools/emblem/create_inputs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "format/payload_format.h"
 #include "format/png_layout.h"
 #include "format/write_catalogue.h"
+#include "tools/emblem/picture_folder.h"
 
 namespace emblem {
 namespace {
@@ -86,13 +86,6 @@ const char *OtherPictureFormat(const std::vector<uint8_t> &bytes)
 bool IsIcns(const std::vector<uint8_t> &bytes)
 {
     return bytes.size() >= 8 && ReadBigEndian32(bytes.data()) == MAKE_ID('i', 'c', 'n', 's');
-}
-
-// NAME@2x.png, and iconutil's names: at twice the scale.
-uint32_t ScaleOfName(const std::string &path)
-{
-    const std::string name = std::filesystem::path(path).filename().string();
-    return name.size() > 7 && name.compare(name.size() - 7, 7, "@2x.png") == 0 ? 2 : 1;
 }
 
 std::string ReadPng(const std::string &path, std::vector<uint8_t> bytes, ULONG family, SourceKind kind,
@@ -222,57 +215,47 @@ std::string ReadIcns(Session &session, const std::string &path, const std::vecto
     return "";
 }
 
-// icon_WxH.png or icon_WxH@2x.png: the size in points, or nothing.
-std::optional<std::pair<unsigned long, unsigned long>> IconsetSize(const std::string &name)
-{
-    unsigned long width = 0, height = 0;
-    int used = 0;
-    if (std::sscanf(name.c_str(), "icon_%5lux%5lu%n", &width, &height, &used) != 2 || width == 0 || height == 0 ||
-        name.compare(0, 5, "icon_") != 0 || !std::isdigit(UBYTE(name[5])))
-        return std::nullopt;
-    const std::string rest = name.substr(size_t(used));
-    const std::string digits = name.substr(5, size_t(used) - 5);
-    if (digits.find_first_not_of("0123456789x") != std::string::npos || (rest != ".png" && rest != "@2x.png"))
-        return std::nullopt;
-    return std::pair{width, height};
-}
-
 std::string ReadFile(Session &session, const std::string &path, ULONG family, SourceKind kind, Inputs *inputs);
 
-// The pictures of an iconset; what else a folder gathers on the way (a
-// Finder copy, Contents.json, a subfolder) is passed over, said with -v.
-std::string ReadIconset(Session &session, const std::string &folder, ULONG family, Inputs *inputs)
+// The pictures of a folder, each checked against the size its name or its
+// catalogue's list says; what else the folder gathers on the way (a Finder
+// copy, a subfolder) is passed over, said with -v.
+std::string ReadFolder(Session &session, const std::string &folder, ULONG family, Inputs *inputs)
 {
-    std::vector<std::filesystem::path> entries;
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
-        entries.push_back(entry.path());
-    if (error)
-        return ShownName(folder) + ": " + error.message();
-    std::sort(entries.begin(), entries.end());
-    size_t read = 0;
-    for (const std::filesystem::path &entry : entries) {
-        const std::string name = entry.filename().string();
-        if (name[0] == '.')
-            continue;
-        const auto points = IconsetSize(name);
-        if (!points || std::filesystem::is_directory(entry, error)) {
-            inputs->verboseNotes.push_back(ShownName(entry.string()) + ": passed over: no picture of an iconset");
-            continue;
-        }
-        const std::string wrong = ReadFile(session, entry.string(), family, SourceKind::IconsetPng, inputs);
+    FolderListing listing;
+    const std::string wrong = ListFolder(folder, &listing);
+    inputs->notes.insert(inputs->notes.end(), listing.notes.begin(), listing.notes.end());
+    inputs->verboseNotes.insert(inputs->verboseNotes.end(), listing.verboseNotes.begin(), listing.verboseNotes.end());
+    if (!wrong.empty())
+        return wrong;
+    std::string taken;
+    size_t count = 0;
+    for (const FolderPicture &picture : listing.pictures) {
+        const std::string wrong = ReadFile(session, picture.path, family, SourceKind::IconsetPng, inputs);
         if (!wrong.empty())
             return wrong;
-        const Source &source = *inputs->sources.back();
-        const auto [pointsWide, pointsHigh] = *points;
-        if (source.width != pointsWide * source.scale || source.height != pointsHigh * source.scale)
-            return ShownName(entry.string()) + ": " + std::to_string(source.width) + "x" + std::to_string(source.height) +
-                   " pixels, but its name says " + std::to_string(pointsWide * source.scale) + "x" +
-                   std::to_string(pointsHigh * source.scale);
-        read++;
+        Source &source = *inputs->sources.back();
+        source.scale = picture.scale;
+        const std::string size = std::to_string(source.width) + "x" + std::to_string(source.height);
+        if (picture.said && (source.width != picture.said->first || source.height != picture.said->second))
+            return ShownName(picture.path) + ": " + size + " pixels, but " +
+                   (listing.layout == FolderListing::Layout::Iconset ? "its name" : "Contents.json") + " says " +
+                   std::to_string(picture.said->first) + "x" + std::to_string(picture.said->second);
+        // A folder of any PNGs holds what is no icon's too (a banner).
+        if (!picture.said && source.width != source.height) {
+            inputs->verboseNotes.push_back(source.origin + ": passed over: " + size + " is not square");
+            inputs->sources.pop_back();
+            continue;
+        }
+        taken += (taken.empty() ? "" : ", ") + ShownName(std::filesystem::path(picture.path).filename().string());
+        count++;
     }
-    if (read == 0)
-        return ShownName(folder) + ": an empty iconset: no icon_WxH.png in it";
+    if (listing.layout == FolderListing::Layout::AnyPngs) {
+        const std::string start = ShownName(folder) + ": not an iconset: ";
+        const std::string named = start + "took " + taken + " by their pixels";
+        if (count > 0)
+            inputs->notes.push_back(named.size() <= 72 ? named : start + "took its " + std::to_string(count) + " PNG files by their pixels");
+    }
     return "";
 }
 
@@ -361,7 +344,7 @@ std::string ReadInput(Session &session, const std::string &input, ULONG family, 
 {
     std::error_code error;
     const std::string wrong = std::filesystem::is_directory(input, error)
-                                  ? ReadIconset(session, input, family, inputs)
+                                  ? ReadFolder(session, input, family, inputs)
                                   : ReadFile(session, input, family, SourceKind::PngFile, inputs);
     inputs->given++;
     return wrong;

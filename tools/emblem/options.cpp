@@ -290,7 +290,7 @@ std::optional<std::string> DefaultCreateOutput(const CreateOptions &options)
         input = std::filesystem::absolute(input, error).lexically_normal();
     while (!input.empty() && !input.has_filename())
         input = input.parent_path();
-    if (input.extension() != ".iconset" || !std::filesystem::is_directory(input, error))
+    if ((input.extension() != ".iconset" && input.extension() != ".appiconset") || !std::filesystem::is_directory(input, error))
         return std::nullopt;
     return input.replace_extension(".icns").string();
 }

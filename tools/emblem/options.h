@@ -73,7 +73,7 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
 std::string ParseInfoOptions(const std::vector<std::string> &args, InfoOptions *options);
 std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptions *options);
 // The output create writes by default: App.icns beside App.iconset, as
-// iconutil does; none for other inputs.
+// iconutil does (and beside an Xcode App.appiconset); none for other inputs.
 std::optional<std::string> DefaultCreateOutput(const CreateOptions &options);
 
 }  // namespace emblem
