@@ -447,7 +447,7 @@ TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
     }()) << "32 bits before 8 and 1";
     EXPECT_NE(run.err.find("many.icns: picture 5: wrote many.iconset/icon_16x16@2x.png"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("many.icns: no picture for icon_512x512@2x.png"), std::string::npos);
-    EXPECT_NE(run.err.find("emblem: 1 file, 3 pictures written, 0 failed, "), std::string::npos) << "-v ends with a summary";
+    EXPECT_NE(run.err.find("emblem: 1 file, 3 pictures written, 0 failed\n"), std::string::npos) << "-v ends with a summary";
     EXPECT_EQ(Emblem({"convert", "many.icns"}).err, "") << "silent without -v";
     EXPECT_EQ(Emblem({"convert", "--iconset", "quiet.iconset", "many.icns"}).err, "") << "slots left out said with -v only";
 
@@ -459,6 +459,52 @@ TEST_F(OptionsTest, AnIconsetInItsOwnLayout)
     ASSERT_EQ(Emblem({"convert", "--iconset", "many.icns", "sub/other.icns", "-o", "sets/"}).status, 0);
     EXPECT_EQ(Written("sets/other.iconset").size(), 3u);
     EXPECT_EQ(Emblem({"convert", "--iconset", "one.iconset", "many.icns", "sub/other.icns"}).status, 2) << "DIR takes one file";
+}
+
+// For a script's log: -v says the same lines in the same order on every run
+// at any -j (the seconds only to a terminal), and -q says failures alone.
+TEST_F(OptionsTest, ScriptsGetTheSameLinesOnEveryRun)
+{
+    const std::string sample = EMBLEM_SOURCE_DIR "/examples/sample.icns";
+    std::filesystem::copy_file(sample, dir.Path("a.icns"));
+    std::string first;
+    for (int run = 0; run < 6; run++) {
+        const Outcome convert = Emblem({"convert", "-v", "--all", "-j", "8", "a.icns", "many.icns", "-o", "out/"});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        if (run == 0)
+            first = convert.err;
+        EXPECT_EQ(convert.err, first);
+    }
+    std::vector<std::string> wrote;
+    std::istringstream lines(first);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(": wrote ") != std::string::npos)
+            wrote.push_back(line);
+    ASSERT_EQ(wrote.size(), 24u) << first;
+    EXPECT_EQ(wrote.front().substr(0, 28), "emblem: a.icns: picture 0: w");
+    EXPECT_EQ(wrote.back().substr(0, 31), "emblem: many.icns: picture 5: w");
+
+    dir.Write("logo.png", icns::EncodePngFromArgb(64, 64, Bytes(64 * 64 * 4, 0x80)));
+    dir.Write("dark.png", icns::EncodePngFromArgb(64, 64, Bytes(64 * 64 * 4, 0x40)));
+    ASSERT_EQ(Emblem({"create", "-q", "logo.png", "--dark", "dark.png", "-o", "dark.icns"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"create", "-q", "logo.png", "-o", "q.icns"}, 0, ""},
+        {{"convert", "--quiet", "--iconset", "dark.icns", "-o", "sets/"}, 0, ""},
+        {{"create", "-q", "missing.png", "-o", "q.icns"}, 1, "emblem: missing.png: No such file or directory\n"},
+        {{"convert", "-q", "-v", "many.icns"}, 2, "emblem: -q and -v ask for opposites: give one\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const Outcome run = Emblem(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err.substr(0, c.status == 2 ? c.err.size() : std::string::npos), c.err);
+    }
+    EXPECT_NE(Emblem({"create", "logo.png", "-o", "said.icns"}).err, "") << "without -q, what is left out is said";
+    EXPECT_NE(Emblem({"convert", "--iconset", "dark.icns", "-o", "said/"}).err, "");
 }
 
 // -o DIR takes any selection of any number of files; same-named inputs are

@@ -53,9 +53,9 @@ _emblem()
         case $verb in
             info) _emblem_add -W "--json --verbose -v --check --jobs -j --help" ;;
             convert) _emblem_add -W "--picture -p --size --type --largest --all --iconset --output -o --numbered
-                                     --keep-paths --verbose -v --jobs -j --recompress --smallest --sync --help" ;;
+                                     --keep-paths --verbose -v --quiet -q --jobs -j --recompress --smallest --sync --help" ;;
             create) _emblem_add -W "--output -o --profile --resize --from --upscale --dark --smallest --no-toc
-                                    --verbose -v --help" ;;
+                                    --verbose -v --quiet -q --help" ;;
         esac
         return
     fi

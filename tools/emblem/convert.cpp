@@ -52,7 +52,8 @@ struct FileRun {
     std::vector<Output> outputs;
     std::string failure;               // of the file itself
     std::vector<std::string> results;  // per output, empty when written; one line a message
-    std::vector<std::string> notes;    // with -v: what was written, and slots left out
+    std::vector<std::string> notes;    // with -v: what the choice said, and slots left out
+    std::vector<std::string> wrote;    // per output, with -v: what it wrote
     bool firstDone = false;            // written from the object that counted
     Directory directory;               // the file's elements, for every load after the first
     std::vector<PictureKind> kinds;    // by picture number, of their own sizes
@@ -142,6 +143,7 @@ public:
             run->outputs.push_back(
                 {chosen[i], TargetOf(options_, run->file, run->kinds, run->names, chosen[i], options_.iconset || options_.iconsetBeside ? slotNames[i] : ""), fallbacks});
         run->results.assign(run->outputs.size(), "");
+        run->wrote.assign(run->outputs.size(), "");
         if (written && count && picture && !run->outputs.empty() && run->outputs.front().picture == wanted) {
             run->results.front() = Write(run, 0, std::move(picture), error);
             run->firstDone = true;
@@ -284,10 +286,8 @@ private:
             return "";
         }
         written_++;
-        if (options_.verbose) {
-            std::lock_guard<std::mutex> guard(lock_);
-            run->notes.push_back(ShownName(file) + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : ShownName(target)));
-        }
+        if (options_.verbose)
+            run->wrote[k] = ShownName(file) + ": picture " + std::to_string(index) + ": wrote " + (target == "-" ? "standard output" : ShownName(target));
         return "";
     }
 
@@ -362,11 +362,12 @@ int RunConvert(const std::vector<std::string> &args)
     Converter converter(session, options);
     std::atomic<size_t> planned{0};
     std::optional<ProgressLine> progress;
-    progress.emplace([&] {
-        const size_t total = planned.load();
-        return "emblem: " + std::to_string(converter.Written()) + (total ? " of " + std::to_string(total) : "") +
-               " pictures written, " + std::to_string(runs.size()) + " file" + (runs.size() == 1 ? "" : "s");
-    });
+    if (!options.quiet)
+        progress.emplace([&] {
+            const size_t total = planned.load();
+            return "emblem: " + std::to_string(converter.Written()) + (total ? " of " + std::to_string(total) : "") +
+                   " pictures written, " + std::to_string(runs.size()) + " file" + (runs.size() == 1 ? "" : "s");
+        });
     const size_t threads = ThreadsFor(options.jobs, runs.size());
     session.ShareCodecWith(threads);
     InParallel(order.size(), threads, [&](size_t i) { converter.Plan(&runs[order[i]]); });
@@ -393,8 +394,12 @@ int RunConvert(const std::vector<std::string> &args)
     }
     for (const FileRun &run : runs) {
         failed += !run.failure.empty() + std::count_if(run.results.begin(), run.results.end(), [](const std::string &r) { return !r.empty(); });
-        for (const std::string &note : run.notes)
-            std::fprintf(stderr, "emblem: %s\n", note.c_str());
+        if (!options.quiet)
+            for (const std::string &note : run.notes)
+                std::fprintf(stderr, "emblem: %s\n", note.c_str());
+        for (const std::string &line : run.wrote)
+            if (!line.empty())
+                std::fprintf(stderr, "emblem: %s\n", line.c_str());
         std::string messages = Said(run.failure);
         for (const std::string &result : run.results)
             messages += Said(result);
@@ -404,8 +409,12 @@ int RunConvert(const std::vector<std::string> &args)
     }
     if (options.verbose) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "emblem: %zu file%s, %zu picture%s written, %zu failed, %.2f s\n", runs.size(),
-                     runs.size() == 1 ? "" : "s", converter.Written(), converter.Written() == 1 ? "" : "s", failed, seconds);
+        // The time to a person; a log keeps the same lines on every run.
+        char took[32] = "";
+        if (::isatty(2))
+            std::snprintf(took, sizeof took, ", %.2f s", seconds);
+        std::fprintf(stderr, "emblem: %zu file%s, %zu picture%s written, %zu failed%s\n", runs.size(),
+                     runs.size() == 1 ? "" : "s", converter.Written(), converter.Written() == 1 ? "" : "s", failed, took);
     }
     if (!CloseStandardOutput())
         status = 1;

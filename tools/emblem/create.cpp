@@ -147,6 +147,8 @@ int RunCreate(const std::vector<std::string> &args)
         return 1;
     }
     made.Keep();
+    if (options.quiet)
+        return CloseStandardOutput() ? 0 : 1;
     for (const std::string &note : inputs.notes)
         std::fprintf(stderr, "emblem: %s\n", note.c_str());
     // A size the profile has that no picture was large enough for is said,

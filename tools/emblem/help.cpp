@@ -6,11 +6,11 @@ const char Usage[] =
     "usage: emblem info [--json] [-v] [--check] [-j JOBS] FILE...\n"
     "       emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
     "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
-    "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
+    "                      [-v | -q] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
     "                      FILE...\n"
     "       emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
     "                     [--upscale] [--dark INPUT]... [--smallest] [--no-toc]\n"
-    "                     [-v] INPUT... | --from PICTURE.png\n"
+    "                     [-v | -q] INPUT... | --from PICTURE.png\n"
     "       emblem help [info | convert | create]\n"
     "       emblem --help | --version | -V | version\n";
 
@@ -19,13 +19,13 @@ const char InfoUsage[] = "usage: emblem info [--json] [-v] [--check] [-j JOBS] F
 const char ConvertUsage[] =
     "usage: emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
     "                      | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
-    "                      [-v] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
+    "                      [-v | -q] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
     "                      FILE...\n";
 
 const char CreateUsage[] =
     "usage: emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
     "                     [--upscale] [--dark INPUT]... [--smallest] [--no-toc]\n"
-    "                     [-v] INPUT... | --from PICTURE.png\n";
+    "                     [-v | -q] INPUT... | --from PICTURE.png\n";
 
 const char ExitStatusText[] =
     "0 when everything was done; 1 when a file or picture could not be read or an\n"
@@ -110,8 +110,9 @@ const char InfoHelp[] =
 
 const char ConvertHelp[] =
     "emblem convert [-p N | --size SIZE | --type TYPE | --largest | --all\n"
-    "               | --iconset DIR] [-o OUT] [--numbered] [--keep-paths] [-v]\n"
-    "               [-j JOBS] [--recompress] [--smallest] [--sync] FILE...\n"
+    "               | --iconset DIR] [-o OUT] [--numbered] [--keep-paths]\n"
+    "               [-v | -q] [-j JOBS] [--recompress] [--smallest] [--sync]\n"
+    "               FILE...\n"
     "\n"
     "Writes pictures of each icns FILE as 8-bit RGBA PNG files. Without an option\n"
     "that chooses, it writes the largest picture (most pixels, then the element's\n"
@@ -146,8 +147,12 @@ const char ConvertHelp[] =
     "  --keep-paths       each FILE's own folder under the output directory, so\n"
     "                     that same-named files stay apart; its root and every\n"
     "                     .. are dropped, and no link inside is followed\n"
-    "  -v, --verbose      names every file written and the slots left out, and\n"
-    "                     ends with the files, pictures written, failed, seconds\n"
+    "  -v, --verbose      names every file written and the slots left out, in the\n"
+    "                     order of the files and pictures at any -j, and ends\n"
+    "                     with the files, pictures written and failed (and, on\n"
+    "                     a terminal, the seconds)\n"
+    "  -q, --quiet        failures alone: no note of what was left out, no\n"
+    "                     progress line\n"
     "  -j, --jobs JOBS    pictures converted at once, over all files (default\n"
     "                     and 0: one per core; never more than cores)\n"
     "  --recompress       encodes a picture whose payload already is an 8-bit\n"
@@ -186,8 +191,8 @@ const char ConvertHelp[] =
 
 const char CreateHelp[] =
     "emblem create [-o OUT.icns] [--profile every|modern|legacy] [--resize]\n"
-    "              [--upscale] [--dark INPUT]... [--smallest] [--no-toc] [-v]\n"
-    "              INPUT... | --from PICTURE.png\n"
+    "              [--upscale] [--dark INPUT]... [--smallest] [--no-toc]\n"
+    "              [-v | -q] INPUT... | --from PICTURE.png\n"
     "\n"
     "Writes an icns file of the pictures given, through the class, in elements\n"
     "every reader shows. Each INPUT is a PNG file (of any colour type, depth or\n"
@@ -238,6 +243,7 @@ const char CreateHelp[] =
     "  -v, --verbose      what fills each size and from what, each element\n"
     "                     written with its bytes, and what an iconset held\n"
     "                     besides its pictures\n"
+    "  -q, --quiet        failures alone: no note of what was left out\n"
     "  -h, --help         this help\n"
     "\n"
     "Refused, with nothing written: a file that is neither PNG nor icns, a PNG\n"

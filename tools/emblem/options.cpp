@@ -107,6 +107,13 @@ Option JobsOption(unsigned *jobs)
             }};
 }
 
+Option QuietOption(bool *quiet)
+{
+    return {'q', "quiet", false, [quiet](const std::string &) { *quiet = true; return std::string(); }};
+}
+
+const char QuietAndVerbose[] = "-q and -v ask for opposites: give one";
+
 Option OutputOption(std::optional<std::string> *out)
 {
     return {'o', "output", true, [out](const std::string &value) {
@@ -166,6 +173,7 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         {0, "numbered", false, [&](const std::string &) { options->numbered = true; return std::string(); }},
         {0, "keep-paths", false, [&](const std::string &) { options->keepPaths = true; return std::string(); }},
         {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
+        QuietOption(&options->quiet),
         {0, "iconset", true,
          [&](const std::string &value) {
              if (value.empty())
@@ -188,6 +196,8 @@ std::string ParseConvertOptions(const std::vector<std::string> &args, ConvertOpt
         options->files.insert(options->files.begin(), *iconsetFile);
     if (options->files.empty())
         return "convert needs at least one file";
+    if (options->quiet && options->verbose)
+        return QuietAndVerbose;
     if (options->iconset && options->iconsetBeside)
         return "--iconset takes a directory or icns files, not both";
     if ((options->iconset || options->iconsetBeside) &&
@@ -260,6 +270,7 @@ std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptio
         {0, "smallest", false, [&](const std::string &) { options->smallest = true; return std::string(); }},
         {0, "no-toc", false, [&](const std::string &) { options->toc = false; return std::string(); }},
         {'v', "verbose", false, [&](const std::string &) { options->verbose = true; return std::string(); }},
+        QuietOption(&options->quiet),
         {'h', "help", false, [&](const std::string &) { options->help = true; return std::string(); }},
     };
     std::string wrong = ParseOptions(args, known, &options->inputs);
@@ -267,6 +278,8 @@ std::string ParseCreateOptions(const std::vector<std::string> &args, CreateOptio
         return wrong;
     if (std::count(options->inputs.begin(), options->inputs.end(), "-"))
         return "create reads files and iconsets, not standard input";
+    if (options->quiet && options->verbose)
+        return QuietAndVerbose;
     if (options->from && !options->inputs.empty())
         return "--from makes every size from one picture: give no other input with it";
     if (!options->from && options->inputs.empty())

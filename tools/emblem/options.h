@@ -32,6 +32,7 @@ struct ConvertOptions {
     bool numbered = false;  // STEM-N.png names, N the picture number, as before names said size
     bool keepPaths = false;  // each input's folder mirrored under the output directory
     bool verbose = false;    // names every file written
+    bool quiet = false;      // failures alone
     std::optional<std::string> iconset;  // Apple's iconset layout in this directory
     bool iconsetBeside = false;  // as iconutil: FILE.iconset beside each FILE (or under -o DIR)
     bool help = false;
@@ -60,6 +61,7 @@ struct CreateOptions {
     bool smallest = false;
     bool toc = true;
     bool verbose = false;
+    bool quiet = false;  // failures alone
     bool help = false;
     std::vector<std::string> inputs;
 };
