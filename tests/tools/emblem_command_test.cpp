@@ -278,6 +278,49 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
         EXPECT_EQ(entry.path().extension(), ".png") << "no temporary file is left";
 }
 
+// Every name a message holds, from an input, an option or a folder made
+// for the output, is quoted one way, as ls --quoting-style=shell-escape
+// quotes it: control characters, C1 controls (U+009B is an 8-bit CSI) and
+// bytes of no character escaped, so that no name splits or forges a line.
+TEST_F(EmblemCommandTest, EveryNameInAMessageIsQuotedOneWay)
+{
+    dir.Write("icon.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    dir.Write("ic\non.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    dir.Write("file", Bytes{'x'});
+    std::filesystem::create_directories(dir.Path("a"));
+    std::filesystem::create_directories(dir.Path("b"));
+    dir.Write("a/same.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    dir.Write("b/same.icns", Writer().Element("ics#", Bytes(64, 0x0F)).Build());
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // its first line
+    } cases[] = {
+        {{"info", "x\xC2\x9By.icns"}, "emblem: 'x'$'\\302\\233''y.icns': No such file or directory (error 205)"},
+        {{"info", "bad\xFF\xFEname.icns"}, "emblem: 'bad'$'\\377\\376''name.icns': No such file or directory (error 205)"},
+        {{"create", "--from", "ic\non.icns", "-o", "x.icns"}, "emblem: 'ic'$'\\n''on.icns': --from takes one PNG file"},
+        {{"create", "-o", "file/new\ndir/", "icon.icns"}, "emblem: cannot make directory 'file/new'$'\\n''dir/': Not a directory"},
+        {{"create", "-o", "d\x1B[2J/", "icon.icns", "a/same.icns"},
+         "emblem: with several inputs, -o names the file: -o 'd'$'\\033''[2J/NAME.icns'"},
+        {{"convert", "-o", "o\nut/", "a/same.icns", "b/same.icns"},
+         "emblem: a/same.icns and b/same.icns would both make 'o'$'\\n''ut/same-*.png' (see --keep-paths)"},
+        {{"convert", "--all", "-o", "file/o\nut/", "icon.icns"}, "emblem: cannot make directory 'file/o'$'\\n''ut/': Not a directory"},
+        {{"convert", "--x\ny", "icon.icns"}, "emblem: unknown option '--x'$'\\n''y'"},
+        {{"x\ny"}, "emblem: unknown command 'x'$'\\n''y'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Outcome run = Emblem(c.args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+        EXPECT_EQ(run.err.find("\nemblem: "), std::string::npos) << "one line of the command's: " << run.err;
+    }
+    // In the C locale, as ls there, every byte past ASCII is escaped.
+    ::setenv("LC_ALL", "C", 1);
+    const Outcome plain = Emblem({"info", "\xC3\x9C" "ber.icns"});
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(plain.err, "emblem: $'\\303\\234''ber.icns': No such file or directory (error 205)\n");
+}
+
 TEST_F(EmblemCommandTest, UsageErrorsExitWithTwo)
 {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{

@@ -86,7 +86,7 @@ public:
         bool dropped = false;
         MirroredFolder(options_, file, &dropped);
         if (dropped && options_.verbose && IntoDirectory(options_))
-            run->notes.push_back(ShownName(file) + ": its root and \"..\" dropped from the folder kept beneath " + BaseFolder(options_).string());
+            run->notes.push_back(ShownName(file) + ": its root and \"..\" dropped from the folder kept beneath " + ShownName(BaseFolder(options_).string()));
         std::vector<ULONG> unloaded;  // pictures before a damage that did not load, for --all and -p
         if (!count) {
             run->failure = Failure(file, std::nullopt, error) + CreateHint(file);

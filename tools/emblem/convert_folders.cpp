@@ -41,7 +41,7 @@ std::string OutputFolders::PlaceOf(const std::string &file, const std::string &t
     std::error_code error;
     std::filesystem::create_directories(base, error);
     if (error) {
-        failures_[folder] = "cannot make directory " + base.string() + ": " + error.message();
+        failures_[folder] = "cannot make directory " + ShownName(base.string()) + ": " + error.message();
         return "";
     }
     if (mirrored.empty())
@@ -62,8 +62,8 @@ std::string OutputFolders::PlaceOf(const std::string &file, const std::string &t
             ::close(fd);
         fd = next;
         if (fd < 0) {
-            failures_[folder] = "cannot make directory " + made.string() + ": " +
-                                   (link ? "it is a symbolic link, not followed beneath " + base.string() : std::strerror(problem));
+            failures_[folder] = "cannot make directory " + ShownName(made.string()) + ": " +
+                                   (link ? "it is a symbolic link, not followed beneath " + ShownName(base.string()) : std::strerror(problem));
             return "";
         }
     }

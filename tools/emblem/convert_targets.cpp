@@ -100,8 +100,8 @@ std::string Collision(const ConvertOptions &options)
             continue;
         if (at->second == shown)
             return shown + " is given twice";
-        return at->second + " and " + shown + " would both make " + (std::filesystem::path(folder) / Stem(file)).string() +
-               "-*.png (see --keep-paths)";
+        return at->second + " and " + shown + " would both make " +
+               ShownName((std::filesystem::path(folder) / Stem(file)).string() + "-*.png") + " (see --keep-paths)";
     }
     return "";
 }

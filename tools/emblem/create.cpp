@@ -83,7 +83,7 @@ int RunCreate(const std::vector<std::string> &args)
     if (failure.empty() && options.from) {
         failure = ReadInput(session, *options.from, EMBLEMFAM_Plain, &inputs);
         if (failure.empty() && (inputs.sources.size() != 1 || inputs.sources[0]->png.empty()))
-            failure = *options.from + ": --from takes one PNG file";
+            failure = ShownName(*options.from) + ": --from takes one PNG file";
     }
     for (const std::string &input : options.dark)
         if (failure.empty())

@@ -106,7 +106,7 @@ std::string ChooseCreateTarget(const CreateOptions &options, CreateTarget *targe
             if (options.from)
                 inputs.push_back(*options.from);
             if (inputs.size() != 1)
-                return "with several inputs, -o names the file: -o " + (std::filesystem::path(out) / "NAME.icns").string();
+                return "with several inputs, -o names the file: -o " + ShownName((std::filesystem::path(out) / "NAME.icns").string());
             const std::string missing = FirstMissing(out);
             std::filesystem::create_directories(out, error);
             if (error)

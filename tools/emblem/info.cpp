@@ -284,7 +284,8 @@ void PrintTable(const Slice &slice, bool verbose)
 {
     const FileReport &report = *slice.report;
     const ULONG listed = report.Listed();
-    const char *shown = report.path == "-" ? "standard input" : report.path.c_str();
+    const std::string name = report.path == "-" ? "standard input" : ShownName(report.path);
+    const char *shown = name.c_str();
     if (slice.start == 0) {
         if (!report.pictures) {
             std::fprintf(stderr, "emblem: %s\n", (Failure(report.path, std::nullopt, *report.error, verbose ? CauseWords::Whole : CauseWords::None) +

@@ -1,5 +1,6 @@
 // emblem: lists and converts the pictures of Apple icns files through
 // emblem.datatype.
+#include <clocale>
 #include <cstdio>
 
 #include "tools/emblem/commands.h"
@@ -36,6 +37,9 @@ int PrintHelp(const std::string &verb)
 int main(int argc, char **argv)
 {
     emblem::StartProcess();
+    // Names are shown as the locale's encoding prints them; nothing else of
+    // the locale is taken, so numbers and messages read the same everywhere.
+    std::setlocale(LC_CTYPE, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return emblem::UsageError("no command given");
@@ -70,5 +74,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "emblem: %s\n", hint.c_str());
         return 2;
     }
-    return emblem::UsageError("unknown command '" + verb + "'");
+    return emblem::UsageError("unknown command " + emblem::QuotedWord(verb));
 }

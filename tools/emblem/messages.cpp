@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
@@ -16,33 +18,74 @@
 
 namespace emblem {
 
+namespace {
+
+// The bytes of name, split where it holds what a terminal would not show as
+// it is: each part (printable, and of how many bytes) in turn, as ls finds
+// them in the locale's encoding (a C1 control such as U+009B, an 8-bit CSI,
+// or a byte of no character is not).
+struct Part {
+    size_t length;
+    bool printable;
+};
+
+std::vector<Part> PartsOf(const std::string &name)
+{
+    std::vector<Part> parts;
+    std::mbstate_t state{};
+    for (size_t at = 0; at < name.size();) {
+        wchar_t wide = 0;
+        const size_t got = std::mbrtowc(&wide, name.data() + at, name.size() - at, &state);
+        if (got == 0 || got == size_t(-1) || got == size_t(-2)) {
+            parts.push_back({1, false});
+            state = {};
+            at++;
+            continue;
+        }
+        parts.push_back({got, std::iswprint(wint_t(wide)) != 0});
+        at += got;
+    }
+    return parts;
+}
+
+}  // namespace
+
 std::string ShownName(const std::string &name)
 {
-    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
-    if (std::none_of(name.begin(), name.end(), control))
+    const std::vector<Part> parts = PartsOf(name);
+    if (std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.printable; }))
         return name;
+    // Runs of what prints in '...', of what does not in one $'...' each.
     std::string shown;
-    bool quoted = false;
-    for (const unsigned char c : name) {
-        if (control(c)) {
-            if (quoted)
-                shown += '\'';
-            quoted = false;
+    size_t at = 0;
+    for (size_t p = 0; p < parts.size(); p++) {
+        const bool opens = p == 0 || parts[p - 1].printable != parts[p].printable;
+        const bool closes = p + 1 == parts.size() || parts[p + 1].printable != parts[p].printable;
+        shown += opens ? (parts[p].printable ? "'" : "$'") : "";
+        for (size_t i = 0; i < parts[p].length; i++) {
+            const unsigned char c = static_cast<unsigned char>(name[at + i]);
+            if (parts[p].printable) {
+                shown += c == '\'' ? std::string("'\\''") : std::string(1, char(c));
+                continue;
+            }
             static const char Letters[] = "abtnvfr";
             char escape[8];
             if (c >= '\a' && c <= '\r')
                 std::snprintf(escape, sizeof escape, "\\%c", Letters[c - '\a']);
             else
                 std::snprintf(escape, sizeof escape, "\\%03o", c);
-            shown += std::string("$'") + escape + "'";
-            continue;
+            shown += escape;
         }
-        if (!quoted)
-            shown += '\'';
-        quoted = true;
-        shown += c == '\'' ? std::string("'\\''") : std::string(1, char(c));
+        shown += closes ? "'" : "";
+        at += parts[p].length;
     }
-    return quoted ? shown + '\'' : shown;
+    return shown;
+}
+
+std::string QuotedWord(const std::string &word)
+{
+    const std::string shown = ShownName(word);
+    return shown == word ? "'" + word + "'" : shown;
 }
 
 std::string Failure(const std::string &file, std::optional<ULONG> picture, const Error &error, CauseWords words)

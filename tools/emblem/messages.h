@@ -18,10 +18,15 @@ struct Error {
     ULONG cause = 0;  // with invalid data: why, an EMBLEMIC_ value
 };
 
-// A file's name as messages show it: as it is, or where it holds control
-// characters quoted as GNU ls quotes them ('a'$'\n''b.icns'), so that a
-// name cannot split or forge a line.
+// A name as every message shows it: as it is, or where it holds what the
+// locale's encoding does not print (control characters, C1 controls, bytes
+// of no character) quoted as GNU ls --quoting-style=shell-escape quotes it
+// ('a'$'\n''b.icns', $'\302\233'), so that a name cannot split or forge a
+// line, nor drive a terminal.
 std::string ShownName(const std::string &name);
+// A word the user typed, as a message shows it: 'WORD', or ShownName's
+// quoting where it holds what does not print.
+std::string QuotedWord(const std::string &word);
 // How much of why invalid data is invalid a failure says: nothing, a few
 // words (ShortCauseText), or all (CauseText).
 enum class CauseWords { None, Short, Whole };

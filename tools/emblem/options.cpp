@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "tools/emblem/messages.h"
+
 namespace emblem {
 namespace {
 
@@ -39,7 +41,7 @@ std::string ParseOptions(const std::vector<std::string> &args, const std::vector
             if (isLong ? name == option.longName : option.shortName && name[0] == option.shortName)
                 match = &option;
         if (!match)
-            return "unknown option '" + (isLong ? arg.substr(0, equals) : arg.substr(0, 2)) + "'";
+            return "unknown option " + QuotedWord(isLong ? arg.substr(0, equals) : arg.substr(0, 2));
         const std::string shown = isLong ? "--" + name : "-" + name;
         std::string value;
         if (match->takesValue) {

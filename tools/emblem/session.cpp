@@ -72,7 +72,7 @@ Session::Session()
     if (options.libsDirectory.empty()) {
         startError_ = "cannot find emblem.datatype; looked for";
         for (const std::string &path : looked)
-            startError_ += "\n  " + path;
+            startError_ += "\n  " + ShownName(path);
         startError_ += "\nset EMBLEM_HOME to the folder holding Classes/DataTypes/emblem.datatype";
         return;
     }
@@ -215,7 +215,7 @@ const Session::Stream *Session::StreamIfIcns(const std::string &path, Error *err
     std::lock_guard<std::mutex> guard(streamLock);
     auto [at, added] = streams.try_emplace(path);
     Stream &stream = at->second;
-    const std::string name = path == "-" ? "standard input" : path;
+    const std::string name = path == "-" ? "standard input" : ShownName(path);
     if (added) {
         const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
