@@ -617,6 +617,12 @@ TEST_F(CreateTest, AnIcnsFileGivesItsDeepestPictures)
 {
     const std::string sample = EMBLEM_SOURCE_DIR "/examples/sample.icns";
     ASSERT_EQ(Emblem({"create", "--profile", "legacy", sample, "-o", "legacy.icns"}).status, 0);
+    // What the default profile leaves out is said in 80 columns.
+    std::filesystem::create_directory(dir.Path("examples"));
+    std::filesystem::copy_file(sample, dir.Path("examples/sample.icns"));
+    const Outcome every = Emblem({"create", "examples/sample.icns", "-o", "every.icns"});
+    EXPECT_EQ(every.err, "emblem: examples/sample.icns: icm8 left out: not a size of the default profile\n");
+    EXPECT_LE(every.err.size(), 81u);
     for (const char *type : {"is32", "il32", "ih32", "it32"}) {
         SCOPED_TRACE(type);
         ASSERT_EQ(Emblem({"convert", "--type", type, "-o", "given.png", sample}).status, 0);
