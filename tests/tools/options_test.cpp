@@ -357,7 +357,14 @@ TEST_F(OptionsTest, InstallingGivesTheCommandItsLibraryAndTheManualPageWhereverI
                             std::filesystem::directory_iterator()),
               1);
     // Shell completion: bash's offers the verbs and --size's values.
-    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/zsh/vendor-completions/_emblem"));
+    // zsh's where that prefix's zsh looks: site-functions under /usr/local,
+    // vendor-completions under /usr, as a package installs it.
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/zsh/site-functions/_emblem"));
+    const std::string packaged = "DESTDIR=" + dir.Path("staged") + " " + CMAKE_COMMAND + " --install " + EMBLEM_BUILD_DIR +
+                                 " --prefix /usr > " + dir.Path("staged.log") + " 2>&1";
+    ASSERT_EQ(std::system(packaged.c_str()), 0) << ReadFile(dir.Path("staged.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("staged/usr/share/zsh/vendor-completions/_emblem")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("staged/usr/share/zsh/site-functions")));
     const std::string complete = "bash -c 'source " + prefix + "/share/bash-completion/completions/emblem; " +
                                  "COMP_WORDS=(emblem co); COMP_CWORD=1; _emblem; echo ${COMPREPLY[@]}; " +
                                  "COMP_WORDS=(emblem convert --size 5); COMP_CWORD=3; _emblem; echo ${COMPREPLY[@]}' > " +
