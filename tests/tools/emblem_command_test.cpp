@@ -230,6 +230,7 @@ TEST_F(EmblemCommandTest, FailuresReportWriteNothingAndLeaveOldFilesAlone)
         {{"-c", "icns", "App.iconset"}, "emblem: -c is iconutil's: emblem create App.iconset\n"},
         {{"-c", "iconset", "App.icns"}, "emblem: -c is iconutil's: emblem convert --iconset App.icns\n"},
         {{"logo.png"}, "emblem: a PNG file: emblem create logo.png -o logo.icns\n"},
+        {{"AppIcon.appiconset"}, "emblem: an asset catalogue: emblem create AppIcon.appiconset\n"},
     };
     for (const auto &habit : habits) {
         const Outcome said = Emblem(habit.args);

@@ -200,7 +200,8 @@ std::string CreateHint(const std::string &path)
     std::error_code error;
     bool made = false;
     if (std::filesystem::is_directory(named, error)) {
-        made = named.extension() == ".iconset" || named.parent_path().extension() == ".iconset";
+        made = named.extension() == ".iconset" || named.parent_path().extension() == ".iconset" ||
+               named.extension() == ".appiconset";
     } else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
         uint8_t magic[8] = {};
         made = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && std::equal(magic, magic + 8, PngSignature);
@@ -227,6 +228,8 @@ std::string HabitHint(const std::string &word, const std::vector<std::string> &r
                ShownName(std::filesystem::path(name).replace_extension(".icns").string());
     if (endsIn(name, ".iconset"))
         return "an iconset: emblem create " + ShownName(word);
+    if (endsIn(name, ".appiconset"))
+        return "an asset catalogue: emblem create " + ShownName(word);
     if (endsIn(name, ".icns"))
         return "an icns file: emblem convert " + ShownName(word);
     return "";
