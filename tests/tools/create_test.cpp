@@ -225,7 +225,7 @@ TEST_F(CreateTest, EveryCommonFolderOfPngsIsTaken)
     dir.Write("icons/notes.txt", Bytes{'x'});
     run = Emblem({"create", "icons", "-o", "icons.icns"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "emblem: icons: not an iconset: took big.png, small.png by their pixels\n");
+    EXPECT_EQ(run.err, "emblem: icons: not an iconset: took small.png, big.png by their pixels\n");
     EXPECT_EQ(Types("icons.icns"), "TOC is32 s8mk it32 t8mk ic04 ic07");
 
     // Xcode lists one file for 16x16@2x and 32x32, leaves slots empty, and

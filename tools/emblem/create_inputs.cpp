@@ -228,8 +228,7 @@ std::string ReadFolder(Session &session, const std::string &folder, ULONG family
     inputs->verboseNotes.insert(inputs->verboseNotes.end(), listing.verboseNotes.begin(), listing.verboseNotes.end());
     if (!wrong.empty())
         return wrong;
-    std::string taken;
-    size_t count = 0;
+    std::vector<std::pair<uint32_t, std::string>> taken;  // by pixels, to be said in that order
     for (const FolderPicture &picture : listing.pictures) {
         const std::string wrong = ReadFile(session, picture.path, family, SourceKind::IconsetPng, inputs);
         if (!wrong.empty())
@@ -247,14 +246,16 @@ std::string ReadFolder(Session &session, const std::string &folder, ULONG family
             inputs->sources.pop_back();
             continue;
         }
-        taken += (taken.empty() ? "" : ", ") + ShownName(std::filesystem::path(picture.path).filename().string());
-        count++;
+        taken.emplace_back(source.width, ShownName(std::filesystem::path(picture.path).filename().string()));
     }
-    if (listing.layout == FolderListing::Layout::AnyPngs) {
+    if (listing.layout == FolderListing::Layout::AnyPngs && !taken.empty()) {
+        std::sort(taken.begin(), taken.end());
+        std::string names;
+        for (const auto &[width, name] : taken)
+            names += (names.empty() ? "" : ", ") + name;
         const std::string start = ShownName(folder) + ": not an iconset: ";
-        const std::string named = start + "took " + taken + " by their pixels";
-        if (count > 0)
-            inputs->notes.push_back(named.size() <= 72 ? named : start + "took its " + std::to_string(count) + " PNG files by their pixels");
+        const std::string named = start + "took " + names + " by their pixels";
+        inputs->notes.push_back(named.size() <= 72 ? named : start + "took its " + std::to_string(taken.size()) + " PNG files by their pixels");
     }
     return "";
 }
