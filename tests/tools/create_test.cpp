@@ -378,6 +378,8 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
                                                   : R"({"images": [{"filename": "../a.png", "idiom": "mac", "scale": "1x", "size": "16x16"}]})";
         dir.Write(name + ".appiconset/Contents.json", Bytes(list.begin(), list.end()));
     }
+    std::filesystem::create_directory(dir.Path("Zero.appiconset"));
+    std::filesystem::create_symlink("/dev/zero", dir.Path("Zero.appiconset/Contents.json"));
     ASSERT_EQ(::mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Path("piped.iconset"));
     ASSERT_EQ(::mkfifo(dir.Path("piped.iconset/icon_16x16.png").c_str(), 0600), 0);
@@ -405,6 +407,7 @@ TEST_F(CreateTest, BadInputIsRefusedAndNothingWritten)
         {{"nothing"}, 1, "emblem: nothing: no PNG file in it\n"},
         {{"Outside.appiconset"}, 1, "emblem: Outside.appiconset/Contents.json: ../a.png is not a file of the folder\n"},
         {{"Broken.appiconset"}, 1, "emblem: Broken.appiconset/Contents.json: not JSON (at byte 13)\n"},
+        {{"Zero.appiconset"}, 1, "emblem: Zero.appiconset/Contents.json: not a regular file\n"},
         {{"--from", "a.icns"}, 1, "emblem: a.icns: No such file or directory\n"},
         {{"a.png", "-o", "a.png"}, 1, "emblem: a.png is the input a.png; nothing was written\n"},
         {{"a.png", "-o", "missing/out.icns"}, 1, "emblem: cannot write missing/out.icns: No such file or directory\n"},

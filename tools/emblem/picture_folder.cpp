@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <strings.h>
 
 #include <nlohmann/json.hpp>
@@ -59,14 +58,21 @@ std::string NearMiss(const std::string &name)
     return "";
 }
 
+// At most LargestList and one bytes, of a regular file only: a list that
+// is a FIFO or a device cannot hold the run.
 std::string ReadText(const std::filesystem::path &path, std::string *text)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return "not a regular file";
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "cannot be read";
-    text->assign(std::istreambuf_iterator<char>(in), {});
+    text->resize(size_t(LargestList) + 1);
+    in.read(text->data(), LargestList + 1);
     if (in.bad())
         return "cannot be read";
+    text->resize(size_t(in.gcount()));
     if (std::streamsize(text->size()) > LargestList)
         return "larger than any Contents.json (1 MiB)";
     return "";
