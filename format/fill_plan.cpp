@@ -4,9 +4,24 @@
 
 namespace {
 
-// The profile's square sizes and scales, smallest first (by width, then
-// scale, 0 first), each once.
-ULONG ProfileSlots(ULONG profile, FillSlot *slots)
+BOOL Square(const FillSource &s)
+{
+    return s.fs_Width == s.fs_Height;
+}
+
+// Of two candidates of one width, the deeper; else the first.
+BOOL Better(const FillSource &candidate, const FillSource *best, BOOL smaller)
+{
+    if (!best)
+        return TRUE;
+    if (candidate.fs_Width != best->fs_Width)
+        return smaller ? candidate.fs_Width < best->fs_Width : candidate.fs_Width > best->fs_Width;
+    return candidate.fs_Depth > best->fs_Depth;
+}
+
+}  // namespace
+
+ULONG ProfileSizes(ULONG profile, FillSlot *slots)
 {
     ULONG count = 0;
     for (const WriteEntry &e : WriteCatalogue) {
@@ -25,23 +40,6 @@ ULONG ProfileSlots(ULONG profile, FillSlot *slots)
     return count;
 }
 
-BOOL Square(const FillSource &s)
-{
-    return s.fs_Width == s.fs_Height;
-}
-
-// Of two candidates of one width, the deeper; else the first.
-BOOL Better(const FillSource &candidate, const FillSource *best, BOOL smaller)
-{
-    if (!best)
-        return TRUE;
-    if (candidate.fs_Width != best->fs_Width)
-        return smaller ? candidate.fs_Width < best->fs_Width : candidate.fs_Width > best->fs_Width;
-    return candidate.fs_Depth > best->fs_Depth;
-}
-
-}  // namespace
-
 BOOL SourceHoldsSlot(const FillSource &source, const FillSlot &slot)
 {
     return source.fs_Family == slot.fl_Family && source.fs_Width == slot.fl_Width && source.fs_Height == slot.fl_Height &&
@@ -51,7 +49,7 @@ BOOL SourceHoldsSlot(const FillSource &source, const FillSlot &slot)
 ULONG PlanFill(const FillSource *sources, ULONG count, ULONG profile, BOOL upscale, FillSlot *slots)
 {
     FillSlot sizes[MostFillSlots / 2];
-    const ULONG sizeCount = ProfileSlots(profile, sizes);
+    const ULONG sizeCount = ProfileSizes(profile, sizes);
     ULONG made = 0;
     const ULONG families[] = {EMBLEMFAM_Plain, EMBLEMFAM_Dark};
     for (ULONG family : families) {

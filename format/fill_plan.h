@@ -25,6 +25,11 @@ struct FillSlot {
 // both families.
 inline constexpr ULONG MostFillSlots = 32;
 
+// The profile's square sizes and scales, smallest first (by width, then
+// scale, 0 first), each once, into slots (at most MostFillSlots / 2);
+// returns how many.
+ULONG ProfileSizes(ULONG profile, FillSlot *slots);
+
 // Whether the picture is of the slot's size and scale.
 BOOL SourceHoldsSlot(const FillSource &source, const FillSlot &slot);
 

@@ -1,13 +1,10 @@
 #include "tools/emblem/create_inputs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "format/big_endian.h"
 #include "format/catalogue.h"
@@ -15,6 +12,7 @@
 #include "format/png_layout.h"
 #include "format/write_catalogue.h"
 #include "tools/emblem/picture_folder.h"
+#include "tools/emblem/whole_file.h"
 
 namespace emblem {
 namespace {
@@ -23,38 +21,6 @@ namespace {
 // decoded, so that a small file cannot ask for gigabytes.
 const uint32_t LargestPng = 8192;
 const size_t LargestFile = size_t(256) << 20;
-
-// The file as it was opened: a FIFO or device is seen for what it is before
-// anything is read, so that it cannot block the run.
-std::string ReadWhole(const std::string &path, std::vector<uint8_t> *bytes, struct stat *info)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::strerror(errno);
-    std::string problem;
-    if (::fstat(fd, info) != 0 || S_ISDIR(info->st_mode))
-        problem = std::strerror(EISDIR);
-    else if (!S_ISREG(info->st_mode))
-        problem = "not a regular file";
-    else if (size_t(info->st_size) > LargestFile)
-        problem = "larger than any icon file (256 MiB)";
-    if (problem.empty()) {
-        bytes->resize(size_t(info->st_size));
-        size_t done = 0;
-        while (done < bytes->size()) {
-            const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                problem = got < 0 ? std::strerror(errno) : "it shrank while being read";
-                break;
-            }
-            done += size_t(got);
-        }
-    }
-    ::close(fd);
-    return problem;
-}
 
 bool IsPng(const std::vector<uint8_t> &bytes)
 {
@@ -264,7 +230,7 @@ std::string ReadFile(Session &session, const std::string &path, ULONG family, So
 {
     std::vector<uint8_t> bytes;
     struct stat info;
-    const std::string problem = ReadWhole(path, &bytes, &info);
+    const std::string problem = ReadWholeFile(path, LargestFile, "larger than any icon file (256 MiB)", &bytes, &info);
     if (!problem.empty())
         return ShownName(path) + ": " + problem;
     if (!inputs->read.emplace(std::pair{uint64_t(info.st_dev), uint64_t(info.st_ino)}, path).second)

@@ -56,20 +56,6 @@ std::vector<Slot> SlotsOfPixels(ULONG profile, const Source &source)
     return slots;
 }
 
-// The profile's square sizes, each once.
-std::vector<Slot> ProfileSlots(ULONG profile)
-{
-    std::vector<Slot> slots;
-    for (const WriteEntry &e : WriteCatalogue) {
-        const Slot slot{e.we_Width, e.we_Height, e.we_Scale, EMBLEMFAM_Plain};
-        if ((e.we_Profiles & ProfileBit(profile)) && e.we_Width == e.we_Height &&
-            std::find(slots.begin(), slots.end(), slot) == slots.end())
-            slots.push_back(slot);
-    }
-    std::sort(slots.begin(), slots.end());
-    return slots;
-}
-
 // Whether the profile has an element narrower than width.
 bool SmallerSize(ULONG profile, uint32_t width)
 {
@@ -214,19 +200,20 @@ std::string Plan::TakeGiven(Inputs &inputs, bool filling)
 // profile's, said once.
 void Plan::SayWhatIsHeld()
 {
-    const std::vector<Slot> sizes = ProfileSlots(options_.profile);
+    FillSlot sizes[MostFillSlots / 2];
+    const ULONG count = ProfileSizes(options_.profile, sizes);
     std::vector<Slot> held;
-    for (const Slot &size : sizes)
-        if (chosen_.count(size))
+    for (ULONG i = 0; i < count; i++)
+        if (const Slot size{sizes[i].fl_Width, sizes[i].fl_Height, sizes[i].fl_Scale, EMBLEMFAM_Plain}; chosen_.count(size))
             held.push_back(size);
-    if (held.empty() || held.size() == sizes.size())
+    if (held.empty() || held.size() == count)
         return;
-    const std::string others = std::to_string(sizes.size() - held.size());
+    const std::string others = std::to_string(count - held.size());
     if (held.size() <= 2)
         leftOut_.push_back("holds " + SlotText(held[0]) + (held.size() == 2 ? " and " + SlotText(held[1]) : "") +
                            " only: --resize makes the other " + others + " sizes");
     else
-        leftOut_.push_back("holds " + std::to_string(held.size()) + " of the " + std::to_string(sizes.size()) +
+        leftOut_.push_back("holds " + std::to_string(held.size()) + " of the " + std::to_string(count) +
                            " sizes: --resize makes the other " + others);
 }
 

@@ -4,19 +4,19 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <strings.h>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/emblem/messages.h"
+#include "tools/emblem/whole_file.h"
 
 namespace emblem {
 namespace {
 
 const char CatalogueList[] = "Contents.json";
 // No icon maker writes a longer list; a larger file is no catalogue's.
-const std::streamsize LargestList = 1 << 20;
+const size_t LargestList = 1 << 20;
 
 using Points = std::pair<uint32_t, uint32_t>;
 
@@ -58,26 +58,6 @@ std::string NearMiss(const std::string &name)
     return "";
 }
 
-// At most LargestList and one bytes, of a regular file only: a list that
-// is a FIFO or a device cannot hold the run.
-std::string ReadText(const std::filesystem::path &path, std::string *text)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return "not a regular file";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "cannot be read";
-    text->resize(size_t(LargestList) + 1);
-    in.read(text->data(), LargestList + 1);
-    if (in.bad())
-        return "cannot be read";
-    text->resize(size_t(in.gcount()));
-    if (std::streamsize(text->size()) > LargestList)
-        return "larger than any Contents.json (1 MiB)";
-    return "";
-}
-
 // "16x16" and "2x", as Xcode writes them, into points and a scale.
 bool CatalogueSize(const nlohmann::json &image, Points *points, uint32_t *scale)
 {
@@ -102,8 +82,10 @@ std::string ListCatalogue(const std::filesystem::path &folder, FolderListing *li
 {
     const std::filesystem::path file = folder / CatalogueList;
     const std::string shown = ShownName(file.string());
-    std::string text;
-    if (const std::string wrong = ReadText(file, &text); !wrong.empty())
+    std::vector<uint8_t> text;
+    struct stat info;
+    if (const std::string wrong = ReadWholeFile(file.string(), LargestList, "larger than any Contents.json (1 MiB)", &text, &info);
+        !wrong.empty())
         return shown + ": " + wrong;
     nlohmann::json list;
     try {
